@@ -271,6 +271,49 @@ double GetFileModifiedDate(const std::string& name) {
   return 25569.0 + static_cast<double>(even) / 86400.0;
 }
 
+namespace {
+
+// The name the folder lists for the entry `name`: the entry of exactly that name, else, on a file
+// system that finds names regardless of letter case, the one it finds; false when there is none.
+bool ListedName(const std::string& folder, const std::string& name, std::string& listed) {
+  TSearchRec search;
+  bool found = false;
+  for (int32_t result = FindFirst(folder + name, faAnyFile, search); result == 0; result = FindNext(search)) {
+    if (search.Name == name) {
+      listed = name;
+      FindClose(search);
+      return true;
+    }
+    if (!found && SameText(search.Name, name) && FileGetAttr(folder + name) != -1) {
+      listed = search.Name;
+      found = true;
+    }
+  }
+  FindClose(search);
+  return found;
+}
+
+}  // namespace
+
+std::string ExpandLongPathName(const std::string& path) {
+  if (path.find('~') == std::string::npos) return path;
+  const std::string full = ExpandFileName(path);
+  std::string result = ExtractFileDrive(full);
+  size_t at = result.size();
+  while (at < full.size()) {
+    while (at < full.size() && full[at] == PathDelim) ++at;
+    if (at == full.size()) break;
+    const size_t end = std::min(full.find(PathDelim, at), full.size());
+    std::string listed;
+    if (!ListedName(IncludeTrailingPathDelimiter(result), full.substr(at, end - at), listed))
+      return IncludeTrailingPathDelimiter(result) + full.substr(at);
+    result = IncludeTrailingPathDelimiter(result) + listed;
+    at = end;
+  }
+  if (result.empty() || full.back() == PathDelim) result = IncludeTrailingPathDelimiter(result);
+  return result;
+}
+
 std::string ProgramFileName() {
   char name[4096];
   return std::string(name, GetModuleFileName(nullptr, name, sizeof name));
@@ -397,9 +440,9 @@ namespace {
 bool gInsideIDE = false;
 TInternalErrorHandler gInternalErrorHandler = nullptr;
 
-bool DetectIDEHost() { return UpperCase(fs::path(ProgramFileName()).filename().string()) == kDevelopmentHostName; }
-
 }  // namespace
+
+bool DetectIDEHost() { return UpperCase(fs::path(ProgramFileName()).filename().string()) == kDevelopmentHostName; }
 
 const char* const kDevelopmentHostName = "ZZSTUDIO";
 

@@ -47,6 +47,10 @@ bool CanReadFile(const std::string& name);
 bool CanAccessFile(const std::string& name, bool readOnly);
 bool ResolveAccessibleFile(std::string& fileName, bool programSubfolder, bool readOnly);
 double GetFileModifiedDate(const std::string& name);
+// A path holding "~" made absolute and rebuilt, folder by folder, from the names the file system
+// lists for them; from the first part it cannot find on, the rest stays as given. Other paths
+// are returned as they are.
+std::string ExpandLongPathName(const std::string& path);
 std::string ProgramFileName();
 std::string StripVsHostSuffix(const std::string& name);
 std::string ReadIniString(const std::string& file, const std::string& section, const std::string& key,
@@ -70,6 +74,8 @@ uintptr_t ResolveJumpThunk(uintptr_t address);
 // The file name, in capitals, of the development environment's program. The reporter runs
 // inside that environment when the program's file carries this name.
 extern const char* const kDevelopmentHostName;
+// Whether the program's file carries that name, asked now; for code that runs before InitRepCore.
+bool DetectIDEHost();
 // Whether the reporter runs inside the development environment, as InitRepCore found it.
 bool IsInsideIDE();
 int32_t GetUtcOffsetHours();

@@ -5,6 +5,8 @@
 #include <set>
 
 #include "platform/runtime/Exceptions.h"
+#include "platform/runtime/FileSections.h"
+#include "reporter/RepCore.h"
 
 namespace {
 
@@ -127,6 +129,13 @@ std::unique_ptr<TMemoryStream> LoadFileToMemory(const std::string& fileName) {
   } catch (const Exception&) {
     return nullptr;
   }
+}
+
+bool THModuleStream::ReadChecked(void* buffer, int32_t count) {
+  if (count < 0 || Position() + count > Size()) return false;
+  const auto* at = static_cast<const uint8_t*>(Memory()) + Position();
+  if (count > 0 && !IsReadableMemory(at, static_cast<size_t>(count))) return false;
+  return Read(buffer, count) == count;
 }
 
 // ---- Map parser ----
@@ -667,8 +676,27 @@ TELDebugInfoTD32::TELDebugInfoTD32(uintptr_t module, const std::string& moduleFi
   if (scanner->ValidData()) SetScanner(std::move(scanner));
 }
 
+namespace {
+
+// The loaded module's section of that name, read in place: at most its size in memory and the
+// bytes its file holds, whichever is smaller. Null when the module has no such section in memory
+// or that memory cannot be read. The section table is not loaded, so the module's file gives it.
+std::unique_ptr<THModuleStream> LoadedSectionStream(uintptr_t module, const std::string& moduleFileName,
+                                                    const std::string& name) {
+  TFileSection section;
+  if (moduleFileName.empty() || !FindFileSection(moduleFileName, name, section) || !section.Loaded) return nullptr;
+  const uint64_t size = std::min(section.Size, section.FileSize);
+  if (size == 0 || size > INT32_MAX || section.Address > UINTPTR_MAX - module) return nullptr;
+  const auto* at = reinterpret_cast<const void*>(module + section.Address);
+  if (!IsReadableMemory(at, size)) return nullptr;
+  return std::make_unique<THModuleStream>(at, static_cast<int64_t>(size));
+}
+
+}  // namespace
+
 TELDebugInfoJedy::TELDebugInfoJedy(uintptr_t module, const std::string& moduleFileName)
-    : TELScannerSource(module, moduleFileName), FStream(LoadFileToMemory(FileWithExtension(".jdbg"))) {
+    : TELScannerSource(module, moduleFileName), FStream(LoadedSectionStream(module, moduleFileName, "JCLDEBUG")) {
+  if (!FStream) FStream = LoadFileToMemory(FileWithExtension(".jdbg"));
   if (FStream) SetScanner(std::make_unique<TELBinDebugScanner>(*FStream));
 }
 

@@ -1,5 +1,6 @@
-// Readers of debug information that lies beside a module: the linker's text map file, the
-// compact binary "JDBG" format and TD32 data. They answer unit, procedure, line and source file
+// Readers of debug information that a module carries or that lies beside it: the linker's text
+// map file, the compact binary "JDBG" format (in a section of the loaded module or in a file)
+// and TD32 data. They answer unit, procedure, line and source file
 // for module-relative code offsets. Every offset, count and name read from the data is checked
 // against its bounds, so a damaged file is refused (or answers nothing) instead of faulting.
 #pragma once
@@ -14,6 +15,18 @@
 #include "platform/runtime/Streams.h"
 
 constexpr uint32_t kNoUnitStart = 0xFFFFFFFF;
+
+// A read-only stream over memory it does not own (a loaded module, a resource): nothing is freed
+// when it goes.
+class THModuleStream : public TCustomMemoryStream {
+ public:
+  CLASS_INFO(THModuleStream, TCustomMemoryStream)
+  THModuleStream(const void* memory, int64_t size) { SetPointer(memory, size); }
+  ~THModuleStream() override { SetPointer(nullptr, 0); }
+  int32_t Write(const void*, int32_t) override { return 0; }
+  // Reads only when all count bytes at the position can be read.
+  bool ReadChecked(void* buffer, int32_t count);
+};
 
 // A map address: segment and offset.
 struct TELMapAddress {
@@ -245,6 +258,8 @@ class TELDebugInfoTD32 : public TELScannerSource<TELTD32InfoScanner> {
   bool IsValid() const override { return Scanner() != nullptr && Scanner()->ValidData(); }
 };
 
+// The module's own "JCLDEBUG" section, read where the loader put it, else the ".jdbg" file
+// beside the module.
 class TELDebugInfoJedy : public TELScannerSource<TELBinDebugScanner> {
  public:
   CLASS_INFO(TELDebugInfoJedy, TELDebugInfoSource)
@@ -252,7 +267,7 @@ class TELDebugInfoJedy : public TELScannerSource<TELBinDebugScanner> {
   bool IsValid() const override { return Scanner() != nullptr && Scanner()->ValidFormat(); }
 
  private:
-  std::unique_ptr<TMemoryStream> FStream;
+  std::unique_ptr<TCustomMemoryStream> FStream;
 };
 
 // Tries the map file, then TD32, then JDBG data; false (and nothing created) when the slot is

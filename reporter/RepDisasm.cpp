@@ -431,7 +431,8 @@ std::string TDisAsm::RegisterName(int number, int32_t size) const {
     const std::string base = kRegisters64[number & 15];
     return size == 8 ? base : base + (size == 4 ? "d" : size == 2 ? "w" : "b");
   }
-  if (size == 8) return kRegisters64[number & 7];
+  // 32-bit code has no 64-bit registers: a quadword register operand gets the 16-bit name.
+  if (size == 8 && X64) return kRegisters64[number & 7];
   if (size == 1) return (FRex ? kRexByteRegisters : kByteRegisters)[number & 7];
   return (size == 4 ? "e" : "") + std::string(kRegisters16[number & 7]);
 }

@@ -489,6 +489,14 @@ uintptr_t BuildTrampoline(uintptr_t routine, uintptr_t hook, const std::string& 
   return reinterpret_cast<uintptr_t>(trampoline);
 }
 
+// A slot is written only where it lies inside a loaded module; a table elsewhere (made at run
+// time, perhaps freed since) keeps its record but is never touched.
+void WriteSlot(void** table, int32_t slot, void* method) {
+  TLoadedModule module;
+  if (GetModuleOfAddress(&table[slot], module))
+    WriteCodeBytes(reinterpret_cast<uintptr_t>(&table[slot]), &method, sizeof method);
+}
+
 void FreeCodeHook(TCodeHookEntry& entry) {
   WriteCodeBytes(entry.Routine, entry.Saved.data(), entry.Saved.size());
   VirtualFree(entry.Trampoline, kTrampolinePage);
@@ -511,7 +519,7 @@ void RepHookFinalization() {
     lists.Active = false;
     while (!lists.Slots.empty()) {
       const TSlotHookEntry entry = lists.Slots.front();
-      WriteCodeBytes(reinterpret_cast<uintptr_t>(&entry.Table[entry.Slot]), &entry.Original, sizeof(void*));
+      WriteSlot(entry.Table, entry.Slot, entry.Original);
       lists.Slots.erase(lists.Slots.begin());
     }
   }
@@ -587,9 +595,7 @@ void* SetVirtualSlot(void** table, int32_t slot, void* method) {
   if (!lists.Active) return nullptr;
   void* current = table[slot];
   if (current != method) {
-    TLoadedModule module;
-    if (GetModuleOfAddress(&table[slot], module))
-      WriteCodeBytes(reinterpret_cast<uintptr_t>(&table[slot]), &method, sizeof method);
+    WriteSlot(table, slot, method);
     lists.Slots.push_back({table, current, slot});
     return current;
   }
@@ -603,9 +609,7 @@ bool RestoreVirtualSlot(void** table, int32_t slot) {
   std::lock_guard lock(lists.SlotLock);
   for (auto it = lists.Slots.begin(); it != lists.Slots.end(); ++it) {
     if (it->Table != table || it->Slot != slot) continue;
-    TLoadedModule module;
-    if (GetModuleOfAddress(&table[slot], module))
-      WriteCodeBytes(reinterpret_cast<uintptr_t>(&table[slot]), &it->Original, sizeof(void*));
+    WriteSlot(table, slot, it->Original);
     lists.Slots.erase(it);
     return true;
   }

@@ -9,6 +9,7 @@
 
 #include "platform/runtime/Faults.h"
 #include "platform/runtime/FileUtils.h"
+#include "platform/runtime/Kernel.h"
 #include "platform/runtime/Memory.h"
 #include "platform/runtime/MemoryManager.h"
 #include "platform/runtime/Modules.h"
@@ -476,8 +477,11 @@ size_t TrackedBlockCount() {
 
 void InitializeLeakTracker() {
   try {
+    // The tracker starts before the reporter's core has looked at the program's name, so it
+    // looks for itself.
+    if (DetectIDEHost()) return;
     uint8_t options = 0;
-    if (ReadOwnLeakOptions(options) && (options & loTrack) && !IsInsideIDE()) InstallLeakTracker(options);
+    if (ReadOwnLeakOptions(options) && (options & loTrack)) InstallLeakTracker(options);
   } catch (...) {
     MessageBox(nullptr, "Error in RepLeaks Initialization.", "Error", 0);
   }
@@ -505,6 +509,18 @@ void ReportLeaks() {
   std::string section = "Lock AllocatedList_Lock";
   gReportingThread = GetCurrentThreadId();
   SpinLock(gListLock);
+  // The memory the list lives in was released under the tracker: nothing of it can be read, and
+  // only a developer at a debugger is told.
+  if (!IsReadableMemory(gHead, sizeof(TLeakBlockHeader))) {
+    if (IsDebuggerPresent())
+      MessageBox(nullptr,
+                 "The application contains some memory leaks but it's impossible to show them because another "
+                 "Memory Manager has already freed them.",
+                 "Error", 0);
+    SpinUnlock(gListLock);
+    gReportingThread = 0;
+    return;
+  }
   try {
     std::vector<TLeakBlockHeader*> all;
     all.reserve(gListed);

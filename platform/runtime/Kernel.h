@@ -2,6 +2,8 @@
 // functions ask for them.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -37,11 +39,22 @@ std::string GetLocaleLanguage();
 std::string GetLocaleCharset();
 
 // One network adapter with an IPv4 address, loopback left out; addresses in dotted form, the
-// gateway empty when no default route leaves through it.
+// gateway empty when no default route leaves through it. Leased: the kernel keeps the address
+// for a limited time only (not permanent), as it does for an address a DHCP client was given.
 struct TIPv4Adapter {
   std::string Name, Address, Mask, Gateway;
+  bool Leased = false;
 };
 std::vector<TIPv4Adapter> GetIPv4Adapters();
+// One IPv4 address of the kernel's address list, with the index of its interface.
+struct TIPv4AddressLease {
+  uint32_t InterfaceIndex = 0;
+  std::string Address;
+  bool Leased = false;
+};
+// The IPv4 addresses of a routing-socket address dump (the kernel's answer to a request for
+// every address); messages of other kinds and damaged ones are passed over.
+std::vector<TIPv4AddressLease> ParseIPv4AddressDump(const uint8_t* data, size_t size);
 // The IPv4 name servers the system asks, in its order: the "nameserver" lines of the resolver
 // configuration that hold an IPv4 address (others are passed over).
 std::vector<std::string> GetDnsServers();
@@ -54,6 +67,10 @@ DWORD GetLastError();
 
 // True when a debugger traces this process: the process's status names a tracer.
 bool IsDebuggerPresent();
+// What the kernel says of a thread of this process by its id: no such task, running, ended
+// (a task that is left only until it is collected), or present but its state unreadable.
+enum class TThreadTaskState { Missing, Running, Ended, Unknown };
+TThreadTaskState GetThreadTaskState(uint32_t threadId);
 // The status IsDebuggerPresent reads ("/proc/self/status"); tests give their own.
 void SetProcessStatusFile(const std::string& path);
 // A line for whoever debugs the program: standard error here.

@@ -1,12 +1,12 @@
 #include "platform/runtime/Version.h"
 
-#include <elf.h>
 #include <strings.h>
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <vector>
+
+#include "platform/runtime/FileSections.h"
 
 namespace {
 
@@ -20,35 +20,15 @@ constexpr size_t kFixedOffset = 8;
 constexpr size_t kTranslationOffset = kFixedOffset + sizeof(VS_FIXEDFILEINFO);
 constexpr size_t kStringsOffset = kTranslationOffset + 4;
 
-bool ReadAt(std::ifstream& file, uint64_t offset, void* data, size_t size) {
-  file.seekg(static_cast<std::streamoff>(offset));
-  return static_cast<bool>(file.read(static_cast<char*>(data), static_cast<std::streamsize>(size)));
-}
-
-// The bytes of our version section, empty when the file has none. Every offset and size taken
-// from the file is checked before it is used.
+// The bytes of our version section, empty when the file has none or it is damaged.
 std::vector<char> ReadVersionSection(const std::string& fileName) {
-  std::ifstream file(fileName, std::ios::binary);
-  Elf64_Ehdr header{};
-  if (!file || !ReadAt(file, 0, &header, sizeof header)) return {};
-  if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64 ||
-      header.e_ident[EI_DATA] != ELFDATA2LSB || header.e_shentsize != sizeof(Elf64_Shdr) ||
-      header.e_shstrndx >= header.e_shnum)
+  TFileSection section;
+  if (!FindFileSection(fileName, kSectionName, section) || section.FileSize < kStringsOffset ||
+      section.FileSize > kMaxBlock)
     return {};
-  std::vector<Elf64_Shdr> sections(header.e_shnum);
-  if (!ReadAt(file, header.e_shoff, sections.data(), sections.size() * sizeof(Elf64_Shdr))) return {};
-  const Elf64_Shdr& names = sections[header.e_shstrndx];
-  if (names.sh_size > kMaxBlock * 16) return {};
-  std::vector<char> nameTable(names.sh_size + 1, '\0');
-  if (!ReadAt(file, names.sh_offset, nameTable.data(), names.sh_size)) return {};
-  for (const Elf64_Shdr& section : sections) {
-    if (section.sh_name >= names.sh_size || std::strcmp(&nameTable[section.sh_name], kSectionName) != 0) continue;
-    if (section.sh_type == SHT_NOBITS || section.sh_size < kStringsOffset || section.sh_size > kMaxBlock) return {};
-    std::vector<char> block(section.sh_size);
-    if (!ReadAt(file, section.sh_offset, block.data(), block.size())) return {};
-    return block;
-  }
-  return {};
+  std::vector<char> block;
+  if (!ReadFileSectionBytes(fileName, section, block)) return {};
+  return block;
 }
 
 DWORD BlockLength(const char* block) {

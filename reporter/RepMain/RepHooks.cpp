@@ -135,6 +135,13 @@ std::vector<uint8_t> CopyCallerStack(uintptr_t from) {
   return copy;
 }
 
+// Creators' stacks are copied word by word: the return addresses that the purge of dead entries
+// leaves below the stack pointer would show as frames in the copy of a later, deeper creator.
+__attribute__((noinline)) void ClearStackBelow() {
+  volatile uint8_t used[4096];
+  for (volatile uint8_t& byte : used) byte = 0;
+}
+
 void* OnThreadCreate(TThread* threadObject) {
   TZuroriZodThreadsList* registry = ThreadsRegistry();
   if (!IsReporterRunning() || !registry || tCreatingOwnThread) return nullptr;
@@ -144,6 +151,10 @@ void* OnThreadCreate(TThread* threadObject) {
   entry->CallerThreadId = GetCurrentThreadId();
   entry->CallerStackCopy = CopyCallerStack(CallerStackPosition());
   TThreadEntry* token = entry.get();
+  // A thread that ended without passing the exit hook (one ended by the system directly, or one
+  // of the parent's in a forked process) would otherwise stay in every report's thread list.
+  registry->PurgeDead();
+  ClearStackBelow();
   registry->BeginWrite();
   registry->Add(std::move(entry));
   registry->EndWrite();

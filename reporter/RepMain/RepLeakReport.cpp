@@ -6,12 +6,17 @@
 #include <cstring>
 
 #include "platform/runtime/Faults.h"
+#include "platform/runtime/FileUtils.h"
+#include "platform/runtime/Processes.h"
+#include "platform/runtime/SysUtils.h"
 #include "platform/runtime/Threads.h"
+#include "platform/user/StdControls.h"
 #include "reporter/RepCore.h"
 #include "reporter/RepLeaks.h"
 #include "reporter/RepMain/RepCallStack.h"
 #include "reporter/RepMain/RepEvents.h"
 #include "reporter/RepMain/RepExceptionRecord.h"
+#include "reporter/RepMain/RepInternalErrors.h"
 #include "reporter/RepMain/RepLookup.h"
 #include "reporter/RepMain/RepPipeline.h"
 #include "reporter/RepMain/RepRegistry.h"
@@ -30,21 +35,35 @@ TLeakTotals& Totals() {
   return totals;
 }
 
+// The options of the reporter's own module as its shut-down saved them, changes made while the
+// program ran included; null when there is no such record.
+TZuroriZodModuleOptions* OwnOptions() {
+  TZuroriZodModulesList* registry = ModulesRegistry();
+  TZuroriZodModuleInfo* own = registry ? registry->Find(ReporterModuleHandle()) : nullptr;
+  return own ? own->Options.get() : nullptr;
+}
+
 void Internal_ResetLeaks() {
   if (!IsReportingEnabled()) return;
-  TLeakTotals& t = Totals();
-  t.Size = t.Count = 0;
-  t.Address = ~uintptr_t(0);
-  t.Stack = std::make_unique<TZuroriZodStackList>();
-  if (!IsReporterRunning()) {
-    RestartReporterForLeaks();
-    t.Restarted = true;
+  try {
+    TLeakTotals& t = Totals();
+    t.Size = t.Count = 0;
+    t.Address = ~uintptr_t(0);
+    t.Stack = std::make_unique<TZuroriZodStackList>();
+    if (!IsReporterRunning()) {
+      RestartReporterForLeaks();
+      t.Restarted = true;
+      TZuroriZodModuleOptions* options = OwnOptions();
+      const std::string saved = LeakDataFileName();
+      if (options && !saved.empty() && FileExists(saved)) options->LoadFromFile(saved);
+    }
+  } catch (...) {
+    ReportInternalFailure("Internal_ResetLeaks");
   }
 }
 
-void Internal_AddLeak(const std::string& typeName, uint32_t size, uint32_t count, const uintptr_t* stack) {
+void AddLeak(const std::string& typeName, uint32_t size, uint32_t count, const uintptr_t* stack) {
   TLeakTotals& t = Totals();
-  if (!IsReportingEnabled() || !t.Stack) return;
   std::vector<std::unique_ptr<TCallStackItem>> kept;
   for (int i = 0; i < kLeakStackDepth && stack[i]; ++i) {
     auto item = std::make_unique<TCallStackItem>();
@@ -69,9 +88,18 @@ void Internal_AddLeak(const std::string& typeName, uint32_t size, uint32_t count
     t.Address = 0;
 }
 
-void Internal_ShowLeaks() {
+void Internal_AddLeak(const std::string& typeName, uint32_t size, uint32_t count, const uintptr_t* stack) {
+  if (!IsReportingEnabled() || !Totals().Stack) return;
+  try {
+    AddLeak(typeName, size, count, stack);
+  } catch (...) {
+    ReportInternalFailure("Internal_AddLeak");
+  }
+}
+
+void ShowLeaks() {
   TLeakTotals& t = Totals();
-  if (IsReportingEnabled() && t.Stack && t.Size != 0 && t.Stack->Count() > 0) {
+  if (t.Stack && t.Size != 0 && t.Stack->Count() > 0) {
     CallbacksSuppressed = 1;
     TZuroriZodModuleOptions& options = CurrentZuroriZodOptions();
     options.Set(&TZuroriZodModuleOptions::LogFlags, options.LogFlags & ~0x20);
@@ -86,13 +114,32 @@ void Internal_ShowLeaks() {
     HandleReportedException(&leak, t.Address == ~uintptr_t(0) ? 0 : t.Address, false, 0, ReporterModuleHandle(), 0,
                             params);
   }
-  t.Stack.reset();
-  if (t.Restarted) StopReporterAfterLeaks();
-  t.Restarted = false;
-  TLeakCallbacks callbacks = LeakCallbacks();
-  callbacks.OnLeakOverrun = nullptr;
-  callbacks.OnLeakDoubleFree = nullptr;
-  SetLeakCallbacks(callbacks);
+}
+
+void Internal_ShowLeaks() {
+  TLeakTotals& t = Totals();
+  if (IsReportingEnabled()) {
+    try {
+      ShowLeaks();
+    } catch (...) {
+      ReportInternalFailure("Internal_ShowLeaks");
+    }
+  }
+  try {
+    t.Stack.reset();
+    if (t.Restarted) StopReporterAfterLeaks();
+    t.Restarted = false;
+    TLeakCallbacks callbacks = LeakCallbacks();
+    callbacks.OnLeakOverrun = nullptr;
+    callbacks.OnLeakDoubleFree = nullptr;
+    SetLeakCallbacks(callbacks);
+  } catch (...) {
+    MessageBox(nullptr, "Error in Internal_ShowLeaks Finalization.", "Error", 0);
+  }
+}
+
+void DeleteLeakDataFile() {
+  if (const std::string file = LeakDataFileName(); !file.empty()) DeleteFile(file);
 }
 
 // A damaged or twice released block is reported from the thread that released it, at the call
@@ -116,6 +163,15 @@ void RaiseMultiFree(uintptr_t returnAddress) { ReportBlockError<EMultiFree>(154,
 
 }  // namespace
 
+std::string LeakDataFileName() {
+  // Every run of the program saves the file at its end and removes it again: in this user's own
+  // temporary folder, where no one else can plant a link under its name.
+  const std::string folder = PrivateTempDir("zzleaks");
+  if (folder.empty()) return "";
+  return folder + IntToHex(static_cast<int64_t>(GetCurrentProcessId()), 8) +
+         IntToHex(static_cast<int64_t>(ReporterModuleHandle()), 8) + ".bin";
+}
+
 std::string LeakReportMessage(const TZuroriZodModuleOptions& options, uint32_t size, uint32_t count) {
   return options.GetExpandedText(105) + ": " + options.GetExpandedText(108) + "=" + std::to_string(size) + " - " +
          options.GetExpandedText(109) + "=" + std::to_string(count);
@@ -128,5 +184,6 @@ void RegisterLeakCallbacks() {
   callbacks.OnLeaksEnd = Internal_ShowLeaks;
   callbacks.OnLeakOverrun = RaiseMemoryOverrun;
   callbacks.OnLeakDoubleFree = RaiseMultiFree;
+  callbacks.OnLeakTrackerDone = DeleteLeakDataFile;
   SetLeakCallbacks(callbacks);
 }

@@ -10,6 +10,7 @@
 
 #include "platform/runtime/FileUtils.h"
 #include "platform/runtime/MappedStream.h"
+#include "platform/runtime/Modules.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/runtime/TypeInfo.h"
 #include "reporter/RepBase64.h"
@@ -212,13 +213,18 @@ bool SearchUnit(TDebugReader& r, size_t end, uintptr_t address, uint32_t firstLi
 
 }  // namespace
 
+// The debug data names a unit by its source file, and a unit of several files (RepMain,
+// RepWebTools) by each of its files: the list holds every file of the reporter, as the build
+// found them.
 const std::vector<std::string>& OwnUnitNames() {
   static const std::vector<std::string> names = [] {
     std::vector<std::string> list;
-    for (const char* unit :
-         {"RepBase64", "RepCipher", "RepConsts", "RepCore", "RepDebug", "RepDisasm", "RepHash", "RepHook", "RepLeaks",
-          "RepListView", "RepLogFile", "RepMain", "RepSockets", "RepWebTools", "RepXml", "RepZip"})
-      list.push_back(std::string(unit) + kSourceExtension);
+    const std::string all = REPORTER_OWN_FILES;
+    for (size_t start = 0; start <= all.size();) {
+      const size_t comma = std::min(all.find(',', start), all.size());
+      if (comma > start) list.push_back(all.substr(start, comma - start));
+      start = comma + 1;
+    }
     std::sort(list.begin(), list.end());
     return list;
   }();
@@ -371,7 +377,8 @@ bool BetterName(const std::string& candidate, const std::string& current) {
 
 }  // namespace
 
-bool LoadExportTableFromImage(const uint8_t* data, size_t size, uintptr_t handle, TZuroriZodFunctionsList& list) {
+bool LoadExportTableFromImage(const uint8_t* data, size_t size, uintptr_t handle, TZuroriZodFunctionsList& list,
+                              const std::function<uintptr_t(const std::string&)>& resolveIndirect) {
   const TImage image(data, size);
   uint8_t ident[6];
   if (!image.Read(0, ident) || std::memcmp(ident,
@@ -412,6 +419,10 @@ bool LoadExportTableFromImage(const uint8_t* data, size_t size, uintptr_t handle
         continue;
       function.Address = handle + value;
       function.Size = static_cast<uint32_t>(std::min<uint64_t>(length, UINT32_MAX));
+      if (kind == kSymbolIndirectFunction && resolveIndirect) {
+        // The chosen code's size is not in the table: it is measured when first looked at.
+        if (const uintptr_t code = resolveIndirect(function.Name)) function.Address = code, function.Size = 0;
+      }
       found.push_back(std::move(function));
     }
     std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.Address < b.Address; });
@@ -437,8 +448,9 @@ bool LoadExportTable(uintptr_t handle, TZuroriZodFunctionsList& list) {
     // Mapped, not read: a report touches only the pages of the symbol tables, not the whole of
     // a library of many megabytes.
     const TMappedFileStream file(fileName, 0, attributes.Size);
-    return LoadExportTableFromImage(static_cast<const uint8_t*>(file.Memory()), static_cast<size_t>(attributes.Size),
-                                    handle, list);
+    return LoadExportTableFromImage(
+        static_cast<const uint8_t*>(file.Memory()), static_cast<size_t>(attributes.Size), handle, list,
+        [&fileName](const std::string& name) { return reinterpret_cast<uintptr_t>(GetProcAddress(fileName, name)); });
   } catch (const Exception&) {
     return false;
   }

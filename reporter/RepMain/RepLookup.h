@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,8 +48,11 @@ void LookupAddressInfo(uintptr_t address, TZuroriZodModuleInfo* module, uint32_t
 
 // The module's exported functions, from its dynamic symbol table; false when none were read.
 bool LoadExportTable(uintptr_t handle, TZuroriZodFunctionsList& list);
-// The same from an ELF image in memory loaded at handle (the image's first byte).
-bool LoadExportTableFromImage(const uint8_t* image, size_t size, uintptr_t handle, TZuroriZodFunctionsList& list);
+// The same from an ELF image in memory loaded at handle (the image's first byte). The symbol of
+// an indirect function gives the routine that chooses the code, not the code: `resolveIndirect`
+// (when given) names the code the loader chose for that name, 0 when it cannot tell.
+bool LoadExportTableFromImage(const uint8_t* image, size_t size, uintptr_t handle, TZuroriZodFunctionsList& list,
+                              const std::function<uintptr_t(const std::string&)>& resolveIndirect = {});
 // The exported function containing the address.
 bool FindExportByAddress(uintptr_t address, TZuroriZodModuleInfo& module, int32_t& index);
 // Class and procedure from a symbol name (a C++ name is demangled first).

@@ -304,6 +304,7 @@ REPORTER_EXPORT void ZuroriZod_CallCreateThread(const TThreadEntry* entry) {
   if (!entry || !IsReporterRunning() || !registry) return;
   auto copy = std::make_unique<TThreadEntry>(*entry);
   copy->IsCopy = true;
+  registry->PurgeDead();
   registry->BeginWrite();
   // A thread of that id ended unseen: its id was given anew.
   for (int32_t index; (index = registry->IndexOfThreadId(entry->ThreadId)) >= 0;) registry->Delete(index);

@@ -67,27 +67,36 @@ uintptr_t ProgramHandle() {
   return modules.empty() ? 0 : modules.front().Handle;
 }
 
-// The file's description and version from its version data.
-void ReadVersionData(TZuroriZodModuleInfo& info) {
+}  // namespace
+
+void FileVersionInfoText(const std::string& fileName, std::string& description, std::string& version) {
+  description.clear(), version.clear();
   DWORD handle = 0;
-  const DWORD size = GetFileVersionInfoSize(info.Name, &handle);
+  const DWORD size = GetFileVersionInfoSize(fileName, &handle);
   if (size == 0) return;
   std::vector<uint8_t> block(size);
-  if (!GetFileVersionInfo(info.Name, handle, size, block.data())) return;
+  if (!GetFileVersionInfo(fileName, handle, size, block.data())) return;
   const void* value = nullptr;
   UINT length = 0;
-  if (VerQueryValue(block.data(), "\\StringFileInfo\\040904E4\\FileDescription", &value, &length) && length > 0)
-    info.Description = static_cast<const char*>(value);
+  if (VerQueryValue(block.data(), "\\VarFileInfo\\Translation", &value, &length) && length >= 4) {
+    uint16_t language = 0, codePage = 0;
+    std::memcpy(&language, value, 2);
+    std::memcpy(&codePage, static_cast<const uint8_t*>(value) + 2, 2);
+    const std::string key = "\\StringFileInfo\\" + IntToHex(language, 4) + IntToHex(codePage, 4) + "\\FileDescription";
+    // A description of one character says nothing.
+    if (VerQueryValue(block.data(), key, &value, &length) && length > 0) {
+      const std::string text = static_cast<const char*>(value);
+      if (text.size() > 1) description = text;
+    }
+  }
   if (VerQueryValue(block.data(), "\\", &value, &length) && length >= sizeof(VS_FIXEDFILEINFO)) {
     const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
-    const std::string version =
+    const std::string text =
         std::to_string(fixed->dwFileVersionMS >> 16) + "." + std::to_string(fixed->dwFileVersionMS & 0xFFFF) + "." +
         std::to_string(fixed->dwFileVersionLS >> 16) + "." + std::to_string(fixed->dwFileVersionLS & 0xFFFF);
-    info.Version = version == "0.0.0.0" ? "" : version;
+    version = text == "0.0.0.0" ? "" : text;
   }
 }
-
-}  // namespace
 
 TZuroriZodModuleInfo* AddModuleInfo(uintptr_t handle, const std::string& fileName, bool full) {
   TZuroriZodModulesList* registry = ModulesRegistry();
@@ -96,7 +105,7 @@ TZuroriZodModuleInfo* AddModuleInfo(uintptr_t handle, const std::string& fileNam
   info->Handle = handle;
   info->Name = fileName;
   info->FileWriteTime = GetFileModifiedDate(fileName);
-  ReadVersionData(*info);
+  FileVersionInfoText(fileName, info->Description, info->Version);
   if (TFileAttributeData attributes; GetFileAttributesEx(fileName, attributes))
     info->Size = static_cast<uint32_t>(std::min<int64_t>(attributes.Size, UINT32_MAX));
   info->ModuleKind = 0;
@@ -151,7 +160,9 @@ bool HasReadableHeaders(uintptr_t handle) {
 
 }  // namespace
 
-bool IsDllModule(uintptr_t handle) { return handle != ProgramHandle(); }
+// Without readable headers the answer is the running module's own kind: the reporter runs in
+// the program, which is no library.
+bool IsDllModule(uintptr_t handle) { return HasReadableHeaders(handle) && handle != ProgramHandle(); }
 
 uintptr_t MainModuleHandle() { return ProgramHandle(); }
 
@@ -189,13 +200,6 @@ void PrepareModuleRecords(const std::function<bool()>& interrupted) {
     TCallStackItem item;
     LookupAddressInfo(reinterpret_cast<uintptr_t>(&PrepareModuleRecords), nullptr, 0, item, 0, 1);
   });
-}
-
-bool THModuleStream::ReadChecked(void* buffer, int32_t count) {
-  if (count < 0 || Position() + count > Size()) return false;
-  const auto* at = static_cast<const uint8_t*>(Memory()) + Position();
-  if (count > 0 && !IsReadableMemory(at, static_cast<size_t>(count))) return false;
-  return Read(buffer, count) == count;
 }
 
 // ---- Options in force ----

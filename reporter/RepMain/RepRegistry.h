@@ -56,6 +56,10 @@ struct TZuroriZodProcessInfo {
 };
 using TZuroriZodProcessesList = std::vector<TZuroriZodProcessInfo>;
 
+// The "FileDescription" of the first translation of the file's version data (when longer than
+// one character) and its fixed file version in four dotted numbers (empty for 0.0.0.0); both
+// empty for a file without version data.
+void FileVersionInfoText(const std::string& fileName, std::string& description, std::string& version);
 // A record with the module's name, version data, size, kind and exported functions; with full,
 // its data block (or another debug source) too. The record is appended to the registry.
 TZuroriZodModuleInfo* AddModuleInfo(uintptr_t handle, const std::string& fileName, bool full);
@@ -68,7 +72,8 @@ uintptr_t ModuleOfAddress(uintptr_t address);
 // The main program's module: the process's first. The runtime always knows it on Linux, so a
 // library never needs to look for it.
 uintptr_t MainModuleHandle();
-// False for the program itself, true for any shared library.
+// False for the program itself, true for any shared library; false when the headers at the
+// handle cannot be read.
 bool IsDllModule(uintptr_t handle);
 // 1 the program, 3 a shared library (this system has no packages), 0 unreadable headers.
 uint8_t GetModuleKind(uintptr_t handle);
@@ -80,17 +85,6 @@ void RefreshModuleInfo();
 // program's own debug data, so that a report only looks up. Ends early, between two modules,
 // once `interrupted` answers true (a report that waits registers what it needs itself).
 void PrepareModuleRecords(const std::function<bool()>& interrupted = {});
-
-// A read-only stream over memory it does not own (a loaded module, a resource).
-class THModuleStream : public TCustomMemoryStream {
- public:
-  CLASS_INFO(THModuleStream, TCustomMemoryStream)
-  THModuleStream(const void* memory, int64_t size) { SetPointer(memory, size); }
-  ~THModuleStream() override { SetPointer(nullptr, 0); }
-  int32_t Write(const void*, int32_t) override { return 0; }
-  // Reads only when all count bytes at the position can be read.
-  bool ReadChecked(void* buffer, int32_t count);
-};
 
 // The options of the reporter's own module; raises EAssertionFailed before start-up.
 TZuroriZodModuleOptions& CurrentZuroriZodOptions();

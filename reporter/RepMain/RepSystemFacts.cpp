@@ -2,6 +2,7 @@
 // text, empty (or a fixed fallback) when the fact cannot be had, and never raises.
 #include "reporter/RepMain/RepSystemFacts.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -173,14 +174,27 @@ bool SameReporterGeneration(uint16_t version) {
 
 bool DebuggerAttached() { return IsDebuggerPresent(); }
 
-std::string AccessViolationText(uintptr_t address, bool write, uintptr_t target) {
+bool HandleUsable(uint32_t handle) { return GetThreadTaskState(handle) != TThreadTaskState::Missing; }
+
+bool ThreadStillRunning(uint32_t threadHandle) {
+  // One look answers both: a missing task is a handle that is not usable.
+  const TThreadTaskState state = GetThreadTaskState(threadHandle);
+  return state == TThreadTaskState::Running || state == TThreadTaskState::Unknown;
+}
+
+std::string AccessViolationText(uintptr_t address, bool write, uintptr_t target, const std::string& ownMessage) {
   const TZuroriZodModuleInfo* module = GetModuleInfoOfAddress(address);
   const std::string access = write ? "Write" : "Read";
   const std::string at = IntToHex(static_cast<int64_t>(address), 16);
   const std::string of = IntToHex(static_cast<int64_t>(target), 16);
   if (!module || module->Name.empty()) return "Access violation at address " + at + ". " + access + " of address " + of;
-  return "Access violation at address " + at + " in module '" + ExtractFileName(module->Name) + "'. " + access +
-         " of address " + of;
+  auto text = [&](const std::string& fileName) {
+    return "Access violation at address " + at + " in module '" + ExtractFileName(fileName) + "'. " + access +
+           " of address " + of;
+  };
+  const std::string named = text(module->Name);
+  // The same words as the exception's own: name the module as its folder lists it.
+  return named == ownMessage ? text(ExpandLongPathName(module->Name)) : named;
 }
 
 std::string ExceptionMessageText(const TObject* object, const TExceptionRecord* record) {
@@ -189,13 +203,17 @@ std::string ExceptionMessageText(const TObject* object, const TExceptionRecord* 
   std::string message = exception->Message();
   if (record && record->ExceptionCode == EXCEPTION_ACCESS_VIOLATION && record->NumberParameters >= 2)
     message = AccessViolationText(record->ExceptionAddress, record->ExceptionInformation[0] != 0,
-                                  record->ExceptionInformation[1]);
+                                  record->ExceptionInformation[1], message);
   return message.ends_with(".") ? message : message + ".";
 }
 
 std::string LogonUserText() { return GetUserLoginName(); }
 
 std::string RegisteredOwnerText() { return Trim(GetUserFullName()); }
+
+// Always empty: this system records no organisation for a user or for the machine (its account
+// database holds a full name, which the owner's item shows).
+std::string RegisteredCompanyText() { return ""; }
 
 std::string PrivilegesText() {
   const std::string permitted = FileValue("/proc/self/status", "CapPrm", ':');
@@ -307,21 +325,25 @@ std::string SystemLanguageText() { return GetLocaleLanguage(); }
 
 std::string CharsetText() { return GetLocaleCharset(); }
 
-std::array<std::string, 6> NetworkTexts() {
+std::array<std::string, 6> NetworkTextsOf(const std::vector<TIPv4Adapter>& adapters,
+                                          const std::vector<std::string>& servers) {
   std::array<std::string, 6> texts;
-  // The name servers are the system's, the same for every adapter.
-  const std::vector<std::string> servers = GetDnsServers();
-  for (const TIPv4Adapter& a : GetIPv4Adapters()) {
+  for (const TIPv4Adapter& a : adapters) {
     texts[0] += IpAddressText(a.Address) + " - ";
     texts[1] += IpAddressText(a.Mask) + " - ";
     texts[2] += IpAddressText(a.Gateway) + " - ";
     texts[3] += IpAddressText(servers.size() > 0 ? servers[0] : "") + " - ";
     texts[4] += IpAddressText(servers.size() > 1 ? servers[1] : "") + " - ";
+    // As wide as an address, so that the columns of every adapter stand under each other.
+    texts[5] += a.Leased ? "ON              - " : "OFF             - ";
   }
   for (std::string& text : texts)
     if (text.ends_with(" - ")) text.resize(text.size() - 3);
   return texts;
 }
+
+// The name servers are the system's, the same for every adapter.
+std::array<std::string, 6> NetworkTexts() { return NetworkTextsOf(GetIPv4Adapters(), GetDnsServers()); }
 
 std::string MainModuleVersionText() {
   const std::vector<TLoadedModule> modules = EnumProcessModules();
@@ -376,6 +398,7 @@ std::array<std::string, kHeaderItemCount> GatherHeaderValues() {
   set("3.1", LogonUserText);
   set("3.2", RegisteredOwnerText);
   set("3.3", [&] { return r.UserEmailText; });
+  set("3.4", RegisteredCompanyText);
   set("3.5", PrivilegesText);
   set("4.1", ForegroundClassText);
   set("4.2", ForegroundCaptionText);
@@ -397,7 +420,8 @@ std::array<std::string, kHeaderItemCount> GatherHeaderValues() {
   set("6.3", ServicePackText);
   set("6.4", SystemLanguageText);
   set("6.5", CharsetText);
-  for (size_t i = 0; i < 5; ++i) v[static_cast<size_t>(HeaderItemRow("7." + std::to_string(i + 1)))] = network[i];
+  for (size_t i = 0; i < network.size(); ++i)
+    v[static_cast<size_t>(HeaderItemRow("7." + std::to_string(i + 1)))] = network[i];
   return v;
 }
 
@@ -432,10 +456,30 @@ bool ReadProcessInfo(uint32_t processId, TZuroriZodProcessInfo& info) {
   const auto exe = std::filesystem::read_symlink(folder + "/exe", error);
   info.Name = error ? Trim(ReadWholeLine(folder + "/comm")) : exe.string();
   if (info.Name.empty()) return false;
+  // Only a program's full file name says which file to read; the bare command name does not.
+  if (!error) FileVersionInfoText(info.Name, info.Description, info.Version);
   info.Priority = PriorityClassOf(std::atoi(f[16].c_str()), std::atoi(f[38].c_str()));
   info.Memory = KiloBytesValue(folder + "/status", "VmRSS") * 1024;
   info.ThreadCount = std::atoi(FileValue(folder + "/status", "Threads", ':').c_str());
   return true;
+}
+
+uint32_t ParentProcessId() {
+  const std::vector<std::string> f = StatFields("/proc/self/stat");
+  return f.size() > 1 ? static_cast<uint32_t>(std::strtoul(f[1].c_str(), nullptr, 10)) : 0;
+}
+
+int32_t ProcessListIndex(const TZuroriZodProcessesList& list, uint32_t processId) {
+  const auto it = std::lower_bound(list.begin(), list.end(), processId,
+                                   [](const TZuroriZodProcessInfo& p, uint32_t id) { return p.ProcessId < id; });
+  return it != list.end() && it->ProcessId == processId ? static_cast<int32_t>(it - list.begin()) : -1;
+}
+
+uint32_t FileSizeByFind(const std::string& fileName) {
+  TSearchRec search;
+  const bool found = FindFirst(fileName, faAnyFile, search) == 0;
+  FindClose(search);
+  return found ? static_cast<uint32_t>(search.Size & 0xFFFFFFFF) : 0;
 }
 
 void RefreshProcessList() {

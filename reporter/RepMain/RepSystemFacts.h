@@ -5,7 +5,9 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "platform/runtime/Kernel.h"
 #include "platform/runtime/Object.h"
 #include "reporter/RepMain/RepExceptionRecord.h"
 #include "reporter/RepMain/RepRegistry.h"
@@ -25,13 +27,21 @@ int32_t PriorityClassOf(int32_t nice, int32_t policy);
 // Reporter data of versions 6000 .. 6100 can work with ours.
 bool SameReporterGeneration(uint16_t version);
 bool DebuggerAttached();
-std::string AccessViolationText(uintptr_t address, bool write, uintptr_t target);
+// A thread's handle here is its id: usable while the kernel has a task of that id in this process.
+bool HandleUsable(uint32_t handle);
+// False for a handle that is not usable; otherwise false only when the thread has ended; a
+// thread whose state cannot be told counts as running.
+bool ThreadStillRunning(uint32_t threadHandle);
+// Names the module that holds the address; when the words are the exception's own message, with
+// the module's file name in its long form.
+std::string AccessViolationText(uintptr_t address, bool write, uintptr_t target, const std::string& ownMessage = "");
 std::string ExceptionMessageText(const TObject* object, const TExceptionRecord* record);
 std::string MainModuleVersionText();
 std::string CommandLineParameters();
 std::string CompilationDateText();
 std::string LogonUserText();
 std::string RegisteredOwnerText();
+std::string RegisteredCompanyText();
 // One line per permitted capability, " - ON" when it is in effect.
 std::string PrivilegesText();
 std::string ForegroundClassText();
@@ -51,15 +61,25 @@ std::string OsBuildText();
 std::string ServicePackText();
 std::string SystemLanguageText();
 std::string CharsetText();
-// IP addresses, masks, gateways, first and second name servers, DHCP states.
+// IP addresses, masks, gateways, first and second name servers, DHCP states: one column of
+// each text per adapter.
 std::array<std::string, 6> NetworkTexts();
+std::array<std::string, 6> NetworkTextsOf(const std::vector<TIPv4Adapter>& adapters,
+                                          const std::vector<std::string>& servers);
 std::array<std::string, kHeaderItemCount> GatherHeaderValues();
 // Drops the records of libraries that were unloaded, registers the loaded modules not yet known
 // (without their debug data) and sorts the registry by handle.
 void RefreshModuleList();
 // Lists the processes of the machine anew.
 void RefreshProcessList();
-// One process's record from its /proc folder; false when it is gone.
+// One process's record from its /proc folder, with its program file's version data; false when
+// it is gone.
 bool ReadProcessInfo(uint32_t processId, TZuroriZodProcessInfo& info);
 // The nice value of a thread of this process (0 when it cannot be read).
 int32_t ThreadNiceValue(uint32_t threadId);
+// The id of the process that started this one; 0 when it cannot be read.
+uint32_t ParentProcessId();
+// The index of the process in a list sorted by id; -1 when it is not there.
+int32_t ProcessListIndex(const TZuroriZodProcessesList& list, uint32_t processId);
+// The low 32 bits of the size a search of the folder finds for the file; 0 when it finds none.
+uint32_t FileSizeByFind(const std::string& fileName);

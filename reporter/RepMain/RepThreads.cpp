@@ -7,6 +7,7 @@
 
 #include "platform/runtime/Invariant.h"
 #include "platform/runtime/SysUtils.h"
+#include "reporter/RepMain/RepSystemFacts.h"
 
 // ---- Thread registry ----
 
@@ -38,4 +39,13 @@ int32_t TZuroriZodThreadsList::IndexOfEntry(const TThreadEntry* entry) const {
 
 void TZuroriZodThreadsList::RemoveEntry(const TThreadEntry* entry) {
   if (const int32_t index = IndexOfEntry(entry); index >= 0) Delete(index);
+}
+
+void TZuroriZodThreadsList::PurgeDead() {
+  BeginWrite();
+  for (int32_t i = Count() - 1; i >= 0; --i) {
+    const uint32_t id = FItems[static_cast<size_t>(i)]->ThreadId;
+    if (id != 0 && !ThreadStillRunning(id)) Delete(i);
+  }
+  EndWrite();
 }

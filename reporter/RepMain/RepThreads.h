@@ -35,6 +35,9 @@ class TZuroriZodThreadsList {
   int32_t IndexOfThreadId(uint32_t threadId) const;
   int32_t IndexOfEntry(const TThreadEntry* entry) const;
   void RemoveEntry(const TThreadEntry* entry);
+  // Under the write lock, deletes every entry whose thread has ended (ThreadStillRunning); an
+  // entry whose thread has not begun yet has no id to ask by and stays.
+  void PurgeDead();
   void BeginRead() { FLock.BeginRead(); }
   void EndRead() { FLock.EndRead(); }
   void BeginWrite() { FLock.BeginWrite(); }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/runtime/Modules.h"
 #include "reporter/RepDebug.h"
 
 namespace {
@@ -361,6 +363,58 @@ TEST_F(DebugSourceTest, MapWithoutSegmentsAnswersNothing) {
   EXPECT_EQ(source->ClassName(), "TELDebugInfoMap");
   TELLocationInfo loc;
   EXPECT_FALSE(source->FindLocation(kHandle + 0x1010, loc));
+}
+
+// The library's own section says: unit SectionUnit from code offset 0x200, Probe.Run, line 40
+// at 0x200 and 42 at 0x220; the ".jdbg" file beside its copy says Unit1 from 0x100.
+TEST_F(DebugSourceTest, BinaryDataInTheLoadedModulesSectionComesBeforeTheFileBesideIt) {
+  const std::string copy = (dir / "section.so").string();
+  fs::copy_file(DEBUG_SECTION_LIBRARY_PATH, copy);
+  Write("section.jdbg", JdbgFixture());
+  TLibraryFile library(copy);
+  ASSERT_TRUE(library.Loaded());
+  TLoadedModule loaded;
+  ASSERT_TRUE(GetModuleOfAddress(library.Symbol("DebugSectionBlock"), loaded));
+  std::unique_ptr<TELDebugInfoSource> source;
+  ASSERT_TRUE(CreateOtherDebugSource(loaded.Handle, loaded.FileName, source));
+  EXPECT_EQ(source->ClassName(), "TELDebugInfoJedy");
+  TELLocationInfo loc;
+  ASSERT_TRUE(source->FindLocation(loaded.Handle + 0x1000 + 0x225, loc));
+  EXPECT_EQ(loc.LocUnit, "SectionUnit");
+  EXPECT_EQ(loc.LocProcedure, "Probe.Run");
+  EXPECT_EQ(loc.LocLine, 42);
+  EXPECT_EQ(loc.LocProcLineOffset, 2);
+  EXPECT_EQ(loc.LocSourceFile, "SectionUnit.cpp");
+  EXPECT_FALSE(source->FindLocation(loaded.Handle + 0x1000 + 0x100, loc)) << "the file's unit is not asked";
+  // Without the section (another module's file), the file beside it answers.
+  fs::copy_file(dir / "section.jdbg", dir / "other.jdbg");
+  std::unique_ptr<TELDebugInfoSource> fromFile;
+  ASSERT_TRUE(CreateOtherDebugSource(loaded.Handle, (dir / "other.so").string(), fromFile));
+  ASSERT_TRUE(fromFile->FindLocation(loaded.Handle + 0x1000 + 0x118, loc));
+  EXPECT_EQ(loc.LocUnit, "Unit1");
+}
+
+// A stream over memory it does not own reads only what can be read whole.
+TEST(ModuleStream, ReadsOnlyWhollyReadableBytes) {
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  void* pages = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(pages, MAP_FAILED);
+  auto* bytes = static_cast<uint8_t*>(pages);
+  bytes[page - 2] = 0x12, bytes[page - 1] = 0x34;
+  ASSERT_EQ(mprotect(bytes + page, page, PROT_NONE), 0);
+  {
+    THModuleStream stream(bytes, static_cast<int64_t>(2 * page));
+    stream.SetPosition(static_cast<int64_t>(page - 2));
+    uint8_t out[4] = {0, 0, 0, 0};
+    EXPECT_FALSE(stream.ReadChecked(out, 4)) << "two of the bytes lie in a page that cannot be read";
+    EXPECT_EQ(stream.Position(), static_cast<int64_t>(page - 2));
+    EXPECT_EQ(out[0], 0);
+    EXPECT_TRUE(stream.ReadChecked(out, 2));
+    EXPECT_EQ(out[0], 0x12);
+    EXPECT_EQ(out[1], 0x34);
+    EXPECT_FALSE(stream.ReadChecked(out, -1));
+  }
+  munmap(pages, 2 * page);
 }
 
 }  // namespace

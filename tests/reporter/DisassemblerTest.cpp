@@ -60,6 +60,8 @@ TEST(Disassembler, TableOfInstructions) {
       {{0x0F, 0x71, 0xD1, 0x04}, "psrlw   MM1, $04", 4},
       {{0x0F, 0x31}, "rdtsc", 2},
       {{0xC4, 0x00}, "DB      $C4, $00  //les     eax, [eax]", 2},
+      // A quadword operand in a register form: 32-bit code names it by its 16-bit register.
+      {{0x0F, 0xC7, 0xC8}, "cmpxchg8b ax", 3},
       // Cut off inside the displacement: what is there comes out as data.
       {{0x8B, 0x85, 0x00}, "DB      $8B, $85  //", 2},
   };

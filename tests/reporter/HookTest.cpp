@@ -144,6 +144,18 @@ TEST_F(Hooks, AVirtualSlotIsReplacedOnceAndPutBack) {
   EXPECT_EQ(CallValue(*probe), 1);
 }
 
+// A table made at run time lies in no module: its slot is recorded but never written, not even
+// at shut-down, when the table may be gone.
+TEST_F(Hooks, ATableOutsideEveryModuleIsRecordedButNeverWritten) {
+  auto* original = reinterpret_cast<void*>(&CallValue);
+  auto* replacement = reinterpret_cast<void*>(&ReplacedValue);
+  auto* table = new void* [2] { original, original };
+  EXPECT_EQ(SetVirtualSlot(table, 1, replacement), original);
+  EXPECT_EQ(table[1], original);
+  delete[] table;
+  RepHookFinalization();
+}
+
 // Functions nothing else in the process calls: the reporter's own probes must keep working.
 pid_t FakeGroup() { return 4242; }
 gid_t FakeGroupId() { return 4343; }

@@ -6,10 +6,11 @@
 //
 // Trace lines: "report <type> | <message>", "id <bug id>", "thread main|worker", then one
 // "item <unit>:<line> <procedure>" per line item (" created" for items of a creation stack),
-// and whatever the mode itself notes. Mode "units" notes what the reporter's start found and
-// started ("inside the development environment yes|no", "reporter running yes|no", "hooks
-// on|off", "sockets on|off", "libraries registered yes|no") and, after its end, "hooks after
-// the end on|off" and "sockets after the end on|off".
+// and whatever the mode itself notes. Mode "units" starts the leak tracker first, as the program
+// does, and notes what the starts found and started ("inside the development environment
+// yes|no", "leak tracker on|off", "reporter running yes|no", "hooks on|off", "sockets on|off",
+// "libraries registered yes|no") and, after the reporter's end, "hooks after the end on|off" and
+// "sockets after the end on|off".
 //
 // A thread object's report adds "class <name>". The modes "library-..." load the library named
 // by CAPTURE_LIBRARY (CaptureReporterLibrary.cpp, which writes its own lines) and trace "mail
@@ -34,11 +35,14 @@
 #include "platform/classlib/Forms.h"
 #include "platform/classlib/StdCtrls.h"
 #include "platform/net/Sockets.h"
+#include "platform/runtime/FileUtils.h"
+#include "platform/runtime/MemoryManager.h"
 #include "platform/runtime/Modules.h"
 #include "platform/runtime/Processes.h"
 #include "platform/runtime/SysTime.h"
 #include "platform/user/StdControls.h"
 #include "reporter/RepHook.h"
+#include "reporter/RepLeaks.h"
 #include "reporter/RepMain.h"
 
 // The library of CaptureThreadLibrary.cpp.
@@ -215,6 +219,14 @@ void* LoadReporterLibrary() {
 
 std::string ThreadsRegistered() { return "threads registered " + std::to_string(ThreadsRegistry()->Count()); }
 
+// Made through the program's memory manager, which the tracker stands in front of, and never
+// released.
+__attribute__((noinline)) void LeakBytes() {
+  auto* volatile lost = static_cast<char*>(GetMemoryManager().GetMem(100, 16));
+  lost[0] = 1;
+  lost = nullptr;
+}
+
 void TraceAction(TZuroriZodExceptionRecord*, int32_t action, bool&) {
   std::string line = "action " + std::to_string(action);
   if (action == 1) line += ReporterDialogs().DialogFailed ? " dialog failed" : " dialog shown";
@@ -228,6 +240,9 @@ int main(int argc, char** argv) {
   if (argc != 3) return 2;
   const rlimit noCore{0, 0};
   setrlimit(RLIMIT_CORE, &noCore);
+  const std::string mode = argv[1];
+  // As the program starts: the leak tracker before the reporter (the data block asks for it).
+  if (mode == "units" || mode == "leak-options") InitializeLeakTracker();
   StartReporterUnits();
   // A copy without its data block has no options: its reporter stays inert.
   if (IsReporterRunning()) {
@@ -244,7 +259,6 @@ int main(int argc, char** argv) {
   gTrace = argv[2];
   GlobalEvents().ExceptionNotify = TraceReport;
   GlobalEvents().HandledExceptionNotify = TraceReport;
-  const std::string mode = argv[1];
   if (mode == "worker-throw") {
     std::thread(ThrowInWorker).join();
     Trace("worker ended, threads registered " + std::to_string(ThreadsRegistry()->Count()));
@@ -277,6 +291,7 @@ int main(int argc, char** argv) {
     StartThreadInLibrary();
   } else if (mode == "units") {
     Trace(std::string("inside the development environment ") + (IsInsideIDE() ? "yes" : "no"));
+    Trace(std::string("leak tracker ") + (LeakTrackerEnabled() ? "on" : "off"));
     Trace(std::string("reporter running ") + (IsReporterRunning() ? "yes" : "no"));
     Trace("hooks " + HooksWork());
     Trace("sockets " + SocketsWork());
@@ -285,6 +300,12 @@ int main(int argc, char** argv) {
     const std::unique_ptr<TThread> thread(MakeThread());
     StartThread(thread.get());
     thread->WaitFor();
+  } else if (mode == "leak-options") {
+    // Changed while the program runs; the leak report after the reporter's end keeps them.
+    TZuroriZodModuleOptions& options = CurrentZuroriZodOptions();
+    options.Set(&TZuroriZodModuleOptions::LogFolder, GetEnvironmentVariable("CAPTURE_LOG_FOLDER"));
+    options.SetText(105, "Lost blocks");
+    LeakBytes();
   } else if (mode == "tthread") {
     TFailingThread thread;
     thread.Start();
@@ -319,6 +340,15 @@ int main(int argc, char** argv) {
     Trace("hooks after the end " + HooksWork());
     Trace("sockets after the end " + SocketsWork());
   }
+  // The program's end runs the leak report after the reporter's; no block of this function may
+  // still be held then, or it would be reported too.
+  if (mode == "leak-options") {
+    Trace(std::string("options saved ") + (FileExists(LeakDataFileName()) ? "yes" : "no"));
+    LeakTrackerUnitDone();
+    Trace(std::string("options file after the leak report ") + (FileExists(LeakDataFileName()) ? "kept" : "gone"));
+  }
+  // This mode ends without the leak report, which would remove the options left for it.
+  if (mode == "units") DeleteFile(LeakDataFileName());
   Trace("end");
   return 0;
 }

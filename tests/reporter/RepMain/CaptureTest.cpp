@@ -215,19 +215,21 @@ void CopyWithoutDataBlock(const std::filesystem::path& from, const std::filesyst
 // The reporter's start finds out from the program's file name, in any case, whether it runs
 // inside the development environment, and starts the hooking unit and the sockets, which its
 // end stops. Without its data block the reporter stays inert, but inside the development
-// environment, where it runs all the same and registers the modules loaded at once.
+// environment, where it runs all the same and registers the modules loaded at once. The leak
+// tracker, started before the reporter, tells the development environment by itself and stays
+// off there.
 TEST(Capture, TheReportersStartKnowsItsHostAndStartsTheUnitsItsEndStops) {
   const std::filesystem::path folder = CreateTempDir("capture-host");
   const struct Case {
     std::string name;
     bool withData;
-    std::string inside, running, registered;
+    std::string inside, tracker, running, registered;
   } cases[] = {
-      {"capture_child", true, "no", "yes", "no"},
-      {kDevelopmentHostName, true, "yes", "yes", "yes"},
-      {LowerCase(kDevelopmentHostName), true, "yes", "yes", "yes"},
-      {"capture_child", false, "no", "no", "no"},
-      {kDevelopmentHostName, false, "yes", "yes", "yes"},
+      {"capture_child", true, "no", "on", "yes", "no"},
+      {kDevelopmentHostName, true, "yes", "off", "yes", "yes"},
+      {LowerCase(kDevelopmentHostName), true, "yes", "off", "yes", "yes"},
+      {"capture_child", false, "no", "off", "no", "no"},
+      {kDevelopmentHostName, false, "yes", "off", "yes", "yes"},
   };
   for (const Case& c : cases) {
     const std::filesystem::path program = folder / c.name;
@@ -238,9 +240,9 @@ TEST(Capture, TheReportersStartKnowsItsHostAndStartsTheUnitsItsEndStops) {
     const TChildRun run = RunChild("units", {}, 0, program.string());
     EXPECT_EQ(run.ExitCode, 0u) << c.name;
     EXPECT_EQ(run.Trace, (std::vector<std::string>{"inside the development environment " + c.inside,
-                                                   "reporter running " + c.running, "hooks on", "sockets on",
-                                                   "libraries registered " + c.registered, "hooks after the end off",
-                                                   "sockets after the end off", "end"}))
+                                                   "leak tracker " + c.tracker, "reporter running " + c.running,
+                                                   "hooks on", "sockets on", "libraries registered " + c.registered,
+                                                   "hooks after the end off", "sockets after the end off", "end"}))
         << c.name << (c.withData ? "" : " without data") << "\n"
         << Joined(run);
     std::filesystem::remove(program);
@@ -269,6 +271,27 @@ TEST(Capture, InsideTheDevelopmentEnvironmentOnlyTheApplicationsHandlerReports) 
     EXPECT_TRUE(run.Has(c.seen)) << c.mode << "\n" << Joined(run);
   }
   std::filesystem::remove_all(folder);
+}
+
+// Options changed while the program ran (the log's folder, the leak text) reach the leak report
+// that runs after the reporter's end: its end leaves them in a file, which the tracker's own
+// end removes again.
+TEST(Capture, TheLeakReportAfterTheEndKeepsTheOptionsChangedWhileRunning) {
+  const std::filesystem::path folder = CreateTempDir("capture-leaks");
+  const std::filesystem::path data = CreateTempDir("capture-data");
+  const TChildRun run =
+      RunChild("leak-options", {{"CAPTURE_LOG_FOLDER", folder.string()}, {"XDG_DATA_HOME", data.string()}});
+  EXPECT_EQ(run.ExitCode, 0u) << Joined(run);
+  EXPECT_EQ(run.Trace,
+            (std::vector<std::string>{"options saved yes", "options file after the leak report gone", "end"}))
+      << Joined(run);
+  std::string log;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().extension() == ".elf")
+      log.assign(std::istreambuf_iterator<char>(std::ifstream(entry.path()).rdbuf()), {});
+  EXPECT_NE(log.find("Lost blocks: Total size=100 - Count=1"), std::string::npos) << log.substr(0, 2000);
+  std::filesystem::remove_all(folder);
+  std::filesystem::remove_all(data);
 }
 
 TEST(Capture, ACaughtThrowKeepsErrnoAndStartsNoReport) {

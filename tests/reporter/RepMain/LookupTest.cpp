@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/runtime/FileUtils.h"
+#include "platform/runtime/Modules.h"
 #include "reporter/RepBase64.h"
 #include "reporter/RepCipher.h"
 #include "reporter/RepMain.h"
@@ -198,6 +201,46 @@ std::vector<uint8_t> HandMadeUnits(bool encipher) {
   b.U32(2);
   b.U8(0x5D), b.Name("");
   return b.d;
+}
+
+// The program is kind 1 and no library; a shared library (zlib's) is kind 3; at a handle whose
+// headers cannot be read the kind is not known (0) and the answer is the running module's own:
+// the program's, no library.
+TEST(ModuleKinds, ProgramLibraryAndUnreadableHeaders) {
+  const uintptr_t program = ModuleHandleOfAddress(reinterpret_cast<const void*>(&KnownFunction));
+  const uintptr_t library = ModuleHandleOfAddress(reinterpret_cast<const void*>(&zlibVersion));
+  ASSERT_NE(library, program);
+  const struct {
+    uintptr_t Handle;
+    uint8_t Kind;
+    bool Library;
+  } cases[] = {{program, 1, false}, {library, 3, true}, {0, 0, false}, {16, 0, false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(GetModuleKind(c.Handle), c.Kind) << c.Handle;
+    EXPECT_EQ(IsDllModule(c.Handle), c.Library) << c.Handle;
+  }
+}
+
+// The C library exports strlen as an indirect function: its symbol gives the routine that picks
+// the code for this processor. The list must hold the code the loader picked (it counts the five
+// characters of "abcde"; the picking routine answers with an address instead), and an address
+// inside that code is named strlen.
+TEST(ExportTable, IndirectFunctionsNameTheCodeTheLoaderChose) {
+  uintptr_t libc = 0;
+  for (const TLoadedModule& m : EnumProcessModules())
+    if (ExtractFileName(m.FileName).starts_with("libc.so")) libc = m.Handle;
+  ASSERT_NE(libc, 0u) << "no C library loaded";
+  auto module = NewModuleInfo(libc);
+  ASSERT_TRUE(LoadExportTable(libc, module->ExportFunctions));
+  const auto& items = module->ExportFunctions.Items;
+  const auto strlenEntry =
+      std::find_if(items.begin(), items.end(), [](const TZuroriZodFunctionInfo& f) { return f.Name == "strlen"; });
+  ASSERT_NE(strlenEntry, items.end());
+  const uintptr_t code = strlenEntry->Address;
+  EXPECT_EQ(reinterpret_cast<size_t (*)(const char*)>(code)("abcde"), 5u);
+  int32_t index = -1;
+  ASSERT_TRUE(FindExportByAddress(code + 1, *module, index));
+  EXPECT_EQ(items[static_cast<size_t>(index)].Name, "strlen");
 }
 
 TEST(DebugData, HandMadeRecordsGiveTheirLines) {

@@ -224,6 +224,33 @@ TEST(CoreHelpers, FoldersAndFiles) {
   unsetenv("XDG_DATA_HOME");
 }
 
+// A folder "Long~Folder" holding "File~1.txt". Paths with "~" come back absolute, each part as
+// the folder lists it; from a part that no folder lists on (a name of other letter case on this
+// file system, a mask), the rest stays as given.
+TEST(CoreHelpers, LongPathNamesAreRebuiltFromTheFoldersListings) {
+  namespace fs = std::filesystem;
+  const std::string root = (fs::temp_directory_path() / ("longname_" + std::to_string(getpid()))).string();
+  fs::create_directories(root + "/Long~Folder");
+  WriteTextFile(root + "/Long~Folder/File~1.txt", "x");
+  const std::string here = fs::current_path().string();
+  fs::current_path(root);
+  const struct {
+    std::string Path, Expected;
+  } cases[] = {
+      {"no/tilde/../here", "no/tilde/../here"},
+      {root + "/Long~Folder/File~1.txt", root + "/Long~Folder/File~1.txt"},
+      {root + "/Long~Folder/./sub/../File~1.txt", root + "/Long~Folder/File~1.txt"},
+      {"Long~Folder/File~1.txt", root + "/Long~Folder/File~1.txt"},
+      {root + "//Long~Folder/", root + "/Long~Folder/"},
+      {root + "/Long~Folder/Missing~2/a/b", root + "/Long~Folder/Missing~2/a/b"},
+      {root + "/LONG~FOLDER/File~1.txt", root + "/LONG~FOLDER/File~1.txt"},
+      {root + "/Long~*/File~1.txt", root + "/Long~*/File~1.txt"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ExpandLongPathName(c.Path), c.Expected) << c.Path;
+  fs::current_path(here);
+  fs::remove_all(root);
+}
+
 // Two programs logging at once: one asks whether the log it is about to make can be written
 // while the other saves that log for the first time. The question must leave the saved file as
 // it is, neither refused, emptied nor removed.

@@ -10,10 +10,12 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/runtime/Faults.h"
 #include "platform/runtime/FileUtils.h"
 #include "platform/runtime/Modules.h"
 #include "platform/runtime/SysTime.h"
@@ -307,6 +309,53 @@ TEST_F(RunningReporter, AReportIsSentOnceAndItsDuplicatesAreOnlyCounted) {
   std::filesystem::remove_all(folder);
 }
 
+// The reporter's own files, as this source tree holds them (the debug data names a unit by its
+// file name).
+std::set<std::string> ReporterFiles() {
+  std::set<std::string> files;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(REPORTER_SOURCE_FOLDER, error))
+    if (entry.is_regular_file()) files.insert(entry.path().filename().string());
+  return files;
+}
+
+// The units named by a call stack of the calling thread, as a report would resolve it.
+__attribute__((noinline)) std::vector<std::string> UnitsOnThisStack() {
+  TStackScan scan;
+  scan.StackStart = CallerStackPosition();
+  scan.StackTop = GetThreadStackBounds().Top;
+  std::vector<std::string> units;
+  const std::unique_ptr<TZuroriZodStackList> stack = BuildCallStack(scan);
+  for (int32_t i = 0; i < stack->Count(); ++i)
+    if (stack->Items(i).DetailLevel >= 2) units.push_back(stack->Items(i).UnitName);
+  return units;
+}
+
+// An event runs under the pipeline's frames (the report's files in reporter/RepMain/ among
+// them): resolved through this program's own debug data, a call stack there shows none of
+// them, and names them only while the reporter reports a failure of its own.
+TEST_F(RunningReporter, TheReportersOwnFramesStayOutOfACallStack) {
+  const std::set<std::string> reporterFiles = ReporterFiles();
+  ASSERT_TRUE(reporterFiles.contains("RepPipeline.cpp")) << "the source tree is not at hand";
+  std::vector<std::string> shown, ownFailure;
+  GlobalEvents().ExceptionNotify = [&](TZuroriZodExceptionRecord*, bool&) {
+    shown = UnitsOnThisStack();
+    InternalFailureInProgress = true;
+    ownFailure = UnitsOnThisStack();
+    InternalFailureInProgress = false;
+  };
+  ReportConvertError();
+  auto reporters = [&](const std::vector<std::string>& units) {
+    std::vector<std::string> found;
+    for (const std::string& unit : units)
+      if (reporterFiles.contains(unit)) found.push_back(unit);
+    return found;
+  };
+  EXPECT_EQ(reporters(shown), std::vector<std::string>{});
+  EXPECT_FALSE(reporters(ownFailure).empty()) << "the event was not called under the reporter's frames";
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "PipelineTest.cpp"), shown.end()) << "the event's own frame is shown";
+}
+
 // ---- Sending in the background ----
 
 // Fills the calling thread's stack below its caller with other bytes, as the raising thread's
@@ -436,6 +485,38 @@ class TScriptedProbe : public TFreezeProbe {
     if (Clock >= Horizon) Owner->Terminate();
   }
 };
+
+// Threads that ended without passing the exit hook leave their entries behind; the next thread
+// made purges them all, two next to each other included, and keeps those of running threads.
+TEST_F(RunningReporter, TheNextThreadMadePurgesTheEntriesOfEndedThreads) {
+  uint32_t ended = 0;
+  std::thread([&ended] { ended = GetCurrentThreadId(); }).join();
+  TZuroriZodThreadsList& registry = *ThreadsRegistry();
+  auto entriesOf = [&registry](uint32_t id) {
+    registry.BeginRead();
+    int32_t count = 0;
+    for (int32_t i = 0; i < registry.Count(); ++i) count += registry.Items(i).ThreadId == id;
+    registry.EndRead();
+    return count;
+  };
+  const int32_t running = entriesOf(GetCurrentThreadId());
+  ASSERT_GT(running, 0);
+  registry.BeginWrite();
+  for (int i = 0; i < 2; ++i) {
+    auto entry = std::make_unique<TThreadEntry>();
+    entry->ThreadId = ended;
+    registry.Add(std::move(entry));
+  }
+  registry.EndWrite();
+  ASSERT_EQ(entriesOf(ended), 2);
+  EXPECT_TRUE(HandleUsable(GetCurrentThreadId()));
+  EXPECT_TRUE(ThreadStillRunning(GetCurrentThreadId()));
+  EXPECT_FALSE(HandleUsable(ended));
+  EXPECT_FALSE(ThreadStillRunning(ended));
+  std::thread([] {}).join();
+  EXPECT_EQ(entriesOf(ended), 0);
+  EXPECT_EQ(entriesOf(GetCurrentThreadId()), running);
+}
 
 TEST(FreezeDetector, ReportsWhenTheSilentProbesReachTheSecondsAndCountsAfresh) {
   // Probes of 50 ms: 1,198 silent ones are 59.9 s, 1,200 are 60 s.

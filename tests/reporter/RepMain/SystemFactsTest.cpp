@@ -2,16 +2,21 @@
 // providers that read the running system (which never raise and give empty when they cannot tell).
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "platform/runtime/DateTime.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/FileUtils.h"
+#include "platform/runtime/SysTime.h"
 #include "reporter/RepMain.h"
+#include "tests/TestFiles.h"
 
 namespace {
 
@@ -109,6 +114,28 @@ TEST(SystemFacts, MessagesEndInOneDot) {
             "Access violation at address 0000000000000010. Write of address 0000000000000020.");
 }
 
+// Each text holds one column per adapter, 15 characters and " - " between them: the addresses
+// in three-digit parts, and the DHCP state of the adapter's address.
+TEST(SystemFacts, NetworkTextsHaveOneColumnPerAdapterWithItsDhcpState) {
+  const std::vector<TIPv4Adapter> adapters = {
+      {"eth0", "192.168.1.20", "255.255.255.0", "192.168.1.1", true},
+      {"wlan0", "10.0.0.5", "255.0.0.0", "", false},
+  };
+  const std::array<std::string, 6> texts = NetworkTextsOf(adapters, {"9.9.9.9"});
+  EXPECT_EQ(texts[0], "192.168.001.020 - 010.000.000.005");
+  EXPECT_EQ(texts[1], "255.255.255.000 - 255.000.000.000");
+  EXPECT_EQ(texts[2], "192.168.001.001 - 000.000.000.000");
+  EXPECT_EQ(texts[3], "009.009.009.009 - 009.009.009.009");
+  EXPECT_EQ(texts[4], "000.000.000.000 - 000.000.000.000");
+  EXPECT_EQ(texts[5], "ON              - OFF            ");
+  EXPECT_EQ(NetworkTextsOf({}, {"9.9.9.9"}), (std::array<std::string, 6>{}));
+  // The report's header carries all six, the DHCP state for every adapter it lists.
+  const auto values = GatherHeaderValues();
+  const std::string& addressColumn = values[static_cast<size_t>(HeaderItemRow("7.1"))];
+  const std::string& dhcpColumn = values[static_cast<size_t>(HeaderItemRow("7.6"))];
+  EXPECT_EQ(dhcpColumn.size(), addressColumn.size()) << addressColumn << "\n" << dhcpColumn;
+}
+
 TEST(SystemFacts, ProvidersReadThisSystem) {
   EXPECT_FALSE(DebuggerAttached());
   EXPECT_FALSE(ProcessorText().empty());
@@ -118,8 +145,11 @@ TEST(SystemFacts, ProvidersReadThisSystem) {
   EXPECT_FALSE(LogonUserText().empty());
   EXPECT_FALSE(SystemUpTimeText().empty());
   // Whatever this machine has, the texts are well formed.
-  for (const std::string& text : NetworkTexts())
-    for (size_t at = 0; at + 15 <= text.size(); at += 18) EXPECT_EQ(text[at + 3], '.') << text;
+  const std::array<std::string, 6> network = NetworkTexts();
+  for (size_t i = 0; i < 5; ++i)
+    for (size_t at = 0; at + 15 <= network[i].size(); at += 18) EXPECT_EQ(network[i][at + 3], '.') << network[i];
+  for (size_t at = 0; at < network[5].size(); at += 18)
+    EXPECT_TRUE(network[5].compare(at, 3, "ON ") == 0 || network[5].compare(at, 3, "OFF") == 0) << network[5];
   const std::string privileges = PrivilegesText();
   if (!privileges.empty()) {
     EXPECT_TRUE(privileges.ends_with(" - ON\r\n") || privileges.ends_with(" - OFF\r\n")) << privileges;
@@ -130,6 +160,58 @@ TEST(SystemFacts, ProvidersReadThisSystem) {
   EXPECT_GE(self.ThreadCount, 1);
   EXPECT_GT(self.Memory, 0u);
   EXPECT_FALSE(PriorityClassText(self.Priority).empty());
+}
+
+// A process's description and version come from its program file's version data: a child that
+// runs a program carrying the project's shows them; this test program carries none.
+TEST(SystemFacts, AProcessShowsItsProgramFilesVersionData) {
+  std::string description = "x", version = "x";
+  FileVersionInfoText(ProgramFileName(), description, version);
+  EXPECT_EQ(description, "");
+  EXPECT_EQ(version, "");
+  FileVersionInfoText(VERSIONED_PROBE_PATH, description, version);
+  EXPECT_EQ(description, "Wave interference simulations");
+  EXPECT_EQ(version, PROJECT_VERSION_TEXT);
+  int input[2];
+  ASSERT_EQ(pipe(input), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    dup2(input[0], 0);
+    close(input[1]);
+    execl(VERSIONED_PROBE_PATH, VERSIONED_PROBE_PATH, nullptr);
+    _exit(127);
+  }
+  close(input[0]);
+  TZuroriZodProcessInfo info;
+  // Until the child has replaced itself with the program, it is a copy of this one.
+  for (const uint32_t deadline = GetTickCount() + 10000; GetTickCount() < deadline; Sleep(5))
+    if (ReadProcessInfo(static_cast<uint32_t>(child), info) && info.Name == VERSIONED_PROBE_PATH) break;
+  close(input[1]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_EQ(info.Name, VERSIONED_PROBE_PATH);
+  EXPECT_EQ(info.Description, "Wave interference simulations");
+  EXPECT_EQ(info.Version, PROJECT_VERSION_TEXT);
+}
+
+// The process list helpers: the parent's id, a search of the list sorted by id, and a file's
+// size as a folder search finds it.
+TEST(SystemFacts, ParentIdListIndexAndFoundSize) {
+  EXPECT_EQ(ParentProcessId(), static_cast<uint32_t>(getppid()));
+  TZuroriZodProcessesList list(3);
+  list[0].ProcessId = 3, list[1].ProcessId = 7, list[2].ProcessId = 10;
+  const struct {
+    uint32_t Id;
+    int32_t Index;
+  } cases[] = {{3, 0}, {7, 1}, {10, 2}, {1, -1}, {8, -1}, {11, -1}};
+  for (const auto& c : cases) EXPECT_EQ(ProcessListIndex(list, c.Id), c.Index) << c.Id;
+  EXPECT_EQ(ProcessListIndex({}, 3), -1);
+  const std::string file = CreateTempFile("found_size_");
+  WriteTextFile(file, "12345");
+  EXPECT_EQ(FileSizeByFind(file), 5u);
+  DeleteFile(file);
+  EXPECT_EQ(FileSizeByFind(file), 0u);
 }
 
 }  // namespace
