@@ -41,7 +41,7 @@ void TCellManager::AddCell(int32_t row, TCellObj* cell) {
   const int32_t placed = static_cast<int32_t>(std::min<int64_t>(ColSpan(cell), end - column));
   if (placed < ColSpan(cell)) SetColSpan(cell, std::max(1, placed));
   FNext = column + placed;
-  const int32_t rows = std::min(RowSpan(cell), MaxManagedRowSpan);
+  const int32_t rows = std::min(RowSpan(cell), MaxRowSpan);
   if (rows > 1) FHeld.Hold(column, FNext, row + rows - 1);
 }
 

@@ -35,5 +35,3 @@ class TCellManager {
   int32_t FNext = 0;   // the row's cells so far take the free columns before this one
   THeldColumns FHeld;  // the columns spans of rows above hold in the row
 };
-// The cell manager follows a ROWSPAN this far.
-constexpr int32_t MaxManagedRowSpan = 65534;

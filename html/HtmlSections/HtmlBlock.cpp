@@ -217,14 +217,14 @@ int32_t TBlock::ConvertBox(int32_t width, int32_t height) {
 }
 
 int32_t TBlock::LeftMPB() const {
-  return AddExtent({Box(Prop::MarginLeft), Box(Prop::PaddingLeft), Box(Prop::BorderLeftWidth)});
+  return TPageLength(Box(Prop::MarginLeft)) + Box(Prop::PaddingLeft) + Box(Prop::BorderLeftWidth);
 }
 int32_t TBlock::RightMPB() const {
-  return AddExtent({Box(Prop::MarginRight), Box(Prop::PaddingRight), Box(Prop::BorderRightWidth)});
+  return TPageLength(Box(Prop::MarginRight)) + Box(Prop::PaddingRight) + Box(Prop::BorderRightWidth);
 }
 int32_t TBlock::HorzPB() const {
-  return AddExtent(
-      {Box(Prop::PaddingLeft), Box(Prop::PaddingRight), Box(Prop::BorderLeftWidth), Box(Prop::BorderRightWidth)});
+  return TPageLength(Box(Prop::PaddingLeft)) + Box(Prop::PaddingRight) + Box(Prop::BorderLeftWidth) +
+         Box(Prop::BorderRightWidth);
 }
 
 // ---- widths ----
@@ -238,9 +238,9 @@ int32_t TBlock::ResolveContentWidth(TCanvas* canvas, int32_t availableWidth, int
   KeepWidth = FOverflowHidden && width != AutoLength && width > 20;
   const int32_t pbh = HorzPB();
   auto fromSpace = [&] {
-    const int64_t margins = int64_t{left == AutoLength ? 0 : left} + (right == AutoLength ? 0 : right);
-    const int32_t room = AddExtent({availableWidth, -int64_t{pbh}, -margins});
-    if (Positioning == 1) return std::max(min, AddExtent(room, -int64_t{LeftOffset}));
+    const int32_t room =
+        TPageLength(availableWidth) - pbh - (left == AutoLength ? 0 : left) - (right == AutoLength ? 0 : right);
+    if (Positioning == 1) return std::max<int32_t>(min, TPageLength(room) - LeftOffset);
     if (Float != 0) return std::min(max, room);
     return std::max(min, room);
   };
@@ -261,9 +261,9 @@ int32_t TBlock::ResolveContentWidth(TCanvas* canvas, int32_t availableWidth, int
       } else {
         if (!KeepWidth) width = std::max(width, min);
         if (right != AutoLength)
-          left = std::max(0, AddExtent({availableWidth, -int64_t{pbh}, -int64_t{right}, -int64_t{width}}));
+          left = std::max<int32_t>(0, TPageLength(availableWidth) - pbh - right - width);
         else if (Float == 0)
-          right = std::max(0, AddExtent({availableWidth, -int64_t{pbh}, -int64_t{left}, -int64_t{width}}));
+          right = std::max<int32_t>(0, TPageLength(availableWidth) - pbh - left - width);
         else
           right = 0;
       }
@@ -296,9 +296,9 @@ void TBlock::WidthRange(TCanvas* canvas, int32_t& min, int32_t& max) {
     if (Box(i) == AutoLength) Box(i) = 0;
   int32_t contentMin = width, contentMax = width;
   if (!KeepWidth) ContentCell->WidthRange(canvas, contentMin, contentMax);
-  const int32_t hpb = AddExtent(LeftMPB(), RightMPB());
-  min = AddExtent(hpb, std::max(contentMin, width));
-  max = width > 0 ? min : AddExtent(hpb, std::max(contentMax, width));
+  const int32_t hpb = TPageLength(LeftMPB()) + RightMPB();
+  min = TPageLength(hpb) + std::max(contentMin, width);
+  max = width > 0 ? min : int32_t{TPageLength(hpb) + std::max(contentMax, width)};
 }
 
 // ---- layout ----
@@ -367,50 +367,49 @@ int32_t TBlock::Layout(TCanvas* canvas, int32_t x, int32_t y, int32_t refX, int3
   contentFloats->CurrentOwner = this;
 
   const int32_t marginTop = Box(Prop::MarginTop);
-  PaintTopY = AddExtent({y, ClearanceOffset, marginTop < 1 ? marginTop : 0});
-  const int32_t h = AddExtent(y, ClearanceOffset);
+  PaintTopY = TPageLength(y) + ClearanceOffset + (marginTop < 1 ? marginTop : 0);
+  const int32_t h = TPageLength(y) + ClearanceOffset;
   if (Float == ALeft)
-    ContentLeftOffset = AddExtent({std::max(x, floats->LeftIndent(h)), LeftMPB(), -int64_t{x}});
+    ContentLeftOffset = TPageLength(std::max(x, floats->LeftIndent(h))) + LeftMPB() - x;
   else if (Float == ARight)
-    ContentLeftOffset = AddExtent({std::min(AddExtent(x, availableWidth), floats->RightSide(h)), -int64_t{RightMPB()},
-                                   -int64_t{ContentWidth}, -int64_t{x}});
+    ContentLeftOffset = TPageLength(std::min<int32_t>(TPageLength(x) + availableWidth, floats->RightSide(h))) -
+                        RightMPB() - ContentWidth - x;
   else
     ContentLeftOffset = LeftMPB();
-  ContentTopY = AddExtent({y, ClearanceOffset, marginTop, Box(Prop::PaddingTop), Box(Prop::BorderTopWidth)});
-  const int32_t contentX = AddExtent(x, ContentLeftOffset);
+  ContentTopY = TPageLength(y) + ClearanceOffset + marginTop + Box(Prop::PaddingTop) + Box(Prop::BorderTopWidth);
+  const int32_t contentX = TPageLength(x) + ContentLeftOffset;
   ContentLeftX = contentX;
   const int32_t leftRecord = contentFloats->AddLeft(contentX, ContentTopY);
-  const int32_t rightRecord = contentFloats->AddRight(AddExtent(contentX, ContentWidth), ContentTopY);
+  const int32_t rightRecord = contentFloats->AddRight(TPageLength(contentX) + ContentWidth, ContentTopY);
 
   const int32_t height = Box(Prop::Height);
   const int32_t contentHeight = height;
   const int32_t contentFallback = height >= 1 ? height : availableHeight >= 1 ? availableHeight : fallbackHeight;
   int32_t contentY = ContentTopY, contentRefX = refX, contentRefY = refY;
   if (Positioning == 2) {
-    contentY = contentRefY = AddExtent(ContentTopY, TopOffset);
+    contentY = contentRefY = TPageLength(ContentTopY) + TopOffset;
   } else if (Positioning == 1) {
-    contentRefY = AddExtent({refY, TopOffset, marginTop, Box(Prop::BorderTopWidth)});
-    contentRefX = AddExtent({refX, LeftOffset, Box(Prop::MarginLeft), Box(Prop::BorderLeftWidth)});
+    contentRefY = TPageLength(refY) + TopOffset + marginTop + Box(Prop::BorderTopWidth);
+    contentRefX = TPageLength(refX) + LeftOffset + Box(Prop::MarginLeft) + Box(Prop::BorderLeftWidth);
   }
   int32_t contentMax = 0;
   ContentCell->Layout(canvas, contentX, contentY, contentRefX, contentRefY, ContentWidth, contentHeight,
                       contentFallback, contentMax, position);
   PositionCount = position - FirstPosition;
   if (Positioning == 0)
-    maxWidth = AddExtent({contentMax, RightMPB(), ContentLeftOffset});
+    maxWidth = TPageLength(contentMax) + RightMPB() + ContentLeftOffset;
   else
-    maxWidth =
-        AddExtent({contentMax, LeftMPB(), RightMPB(), LeftOffset, -int64_t{Box(Prop::MarginRight)}, -int64_t{x}});
+    maxWidth = TPageLength(contentMax) + LeftMPB() + RightMPB() + LeftOffset - Box(Prop::MarginRight) - x;
 
   ContentBottom =
-      std::max(ContentTopY, AddExtent(ContentCell->ContentBottomY, Positioning == 2 ? -int64_t{TopOffset} : 0));
-  if ((KeepWidth && height > 3) || AddExtent(ContentTopY, height) > ContentBottom)
-    ContentBottom = AddExtent(ContentTopY, height);
+      std::max<int32_t>(ContentTopY, TPageLength(ContentCell->ContentBottomY) - (Positioning == 2 ? TopOffset : 0));
+  if ((KeepWidth && height > 3) || TPageLength(ContentTopY) + height > ContentBottom)
+    ContentBottom = TPageLength(ContentTopY) + height;
   if (Positioning == 1) ContentBottom = std::max(ContentBottom, FOwnFloats->ImageBottom());
-  const int32_t paddingBorderBottom = AddExtent(Box(Prop::PaddingBottom), Box(Prop::BorderBottomWidth));
-  ContentBottomY = AddExtent({ContentBottom, paddingBorderBottom, Box(Prop::MarginBottom)});
-  PaintBottomY = AddExtent(std::max(ContentBottom, ContentCell->PaintBottomY), paddingBorderBottom);
-  int32_t result = AddExtent(ContentBottomY, -int64_t{y});
+  const int32_t paddingBorderBottom = TPageLength(Box(Prop::PaddingBottom)) + Box(Prop::BorderBottomWidth);
+  ContentBottomY = TPageLength(ContentBottom) + paddingBorderBottom + Box(Prop::MarginBottom);
+  PaintBottomY = TPageLength(std::max(ContentBottom, ContentCell->PaintBottomY)) + paddingBorderBottom;
+  int32_t result = TPageLength(ContentBottomY) - y;
   FetchBackground();
   Height = result;
   contentFloats->DeleteRight(rightRecord);
@@ -419,15 +418,15 @@ int32_t TBlock::Layout(TCanvas* canvas, int32_t x, int32_t y, int32_t refX, int3
   if (Float != 0 || Positioning == 1) {
     PaintHeight = Positioning == 1 ? 0 : Height;
     if (Float == ALeft)
-      AddFloatIndent(floats, y, AddExtent({contentX, ContentWidth, RightMPB()}), AddExtent(PaintBottomY, -int64_t{y}),
+      AddFloatIndent(floats, y, TPageLength(contentX) + ContentWidth + RightMPB(), TPageLength(PaintBottomY) - y,
                      ALeft);
     else if (Float == ARight)
-      AddFloatIndent(floats, y, AddExtent({LeftMPB(), RightMPB(), ContentWidth}), AddExtent(PaintBottomY, -int64_t{y}),
+      AddFloatIndent(floats, y, TPageLength(LeftMPB()) + RightMPB() + ContentWidth, TPageLength(PaintBottomY) - y,
                      ARight);
     Height = 0;
     result = 0;
   } else {
-    PaintHeight = std::max(Height, AddExtent(floats->ImageBottom(), -int64_t{y}));
+    PaintHeight = std::max<int32_t>(Height, TPageLength(floats->ImageBottom()) - y);
   }
   if (ZOrderList->Count() == 0) SortByZIndex();
   return result;
@@ -510,11 +509,11 @@ int32_t TBlock::Paint(TCanvas* canvas, const TRect& clip, IndentManager* floats,
   if (Visibility == 1) return result;
   int32_t y = LayoutY;
   if (Positioning == 2) {
-    y = AddExtent(LayoutY, TopOffset);
-    x = AddExtent(x, LeftOffset);
+    y = TPageLength(LayoutY) + TopOffset;
+    x = TPageLength(x) + LeftOffset;
   } else if (Positioning == 1) {
-    y = AddExtent(refY, TopOffset);
-    x = AddExtent(refX, LeftOffset);
+    y = TPageLength(refY) + TopOffset;
+    x = TPageLength(refX) + LeftOffset;
   }
   PaintBox(canvas, clip, floats, x, y, refX, refY);
   return result;
@@ -567,13 +566,13 @@ void TBlock::PaintBox(TCanvas* canvas, const TRect& clip, IndentManager* floats,
   contentFloats->CurrentOwner = this;
   int32_t childRefX = refX, childRefY = refY;
   if (Positioning == 2) {
-    childRefX = AddExtent({boxX, Box(Prop::MarginLeft), Box(Prop::BorderLeftWidth), Box(Prop::PaddingLeft)});
-    childRefY = AddExtent({y, Box(Prop::MarginTop), Box(Prop::BorderTopWidth), Box(Prop::PaddingTop)});
+    childRefX = TPageLength(boxX) + Box(Prop::MarginLeft) + Box(Prop::BorderLeftWidth) + Box(Prop::PaddingLeft);
+    childRefY = TPageLength(y) + Box(Prop::MarginTop) + Box(Prop::BorderTopWidth) + Box(Prop::PaddingTop);
   } else if (Positioning == 1) {
-    childRefX = AddExtent({boxX, Box(Prop::MarginLeft), Box(Prop::BorderLeftWidth)});
-    childRefY = AddExtent({y, Box(Prop::MarginTop), Box(Prop::BorderTopWidth)});
+    childRefX = TPageLength(boxX) + Box(Prop::MarginLeft) + Box(Prop::BorderLeftWidth);
+    childRefY = TPageLength(y) + Box(Prop::MarginTop) + Box(Prop::BorderTopWidth);
   }
-  PaintChildren(canvas, clip, AddExtent(x, ContentLeftOffset), childRefX, childRefY);
+  PaintChildren(canvas, clip, TPageLength(x) + ContentLeftOffset, childRefX, childRefY);
   contentFloats->CurrentOwner = savedOwner;
   contentClip.reset();
   PaintBorder(canvas, border, padding);
@@ -678,7 +677,7 @@ int32_t TBodyBlock::Layout(TCanvas* canvas, int32_t, int32_t y, int32_t, int32_t
   ConvertBox(availableWidth, availableHeight);
   for (int32_t i : {Prop::MarginLeft, Prop::MarginRight, Prop::Width})
     if (Box(i) == AutoLength) Box(i) = 0;
-  ContentWidth = AddExtent({floats->Width, -int64_t{LeftMPB()}, -int64_t{RightMPB()}});
+  ContentWidth = TPageLength(floats->Width) - LeftMPB() - RightMPB();
   const int32_t contentX = LeftMPB();
   ContentLeftOffset = contentX;
   ContentLeftX = contentX;
@@ -688,24 +687,24 @@ int32_t TBodyBlock::Layout(TCanvas* canvas, int32_t, int32_t y, int32_t, int32_t
   TObject* const savedOwner = floats->CurrentOwner;
   floats->CurrentOwner = this;
   const int32_t leftRecord = floats->AddLeft(contentX, y);
-  const int32_t rightRecord = floats->AddRight(AddExtent(contentX, ContentWidth), y);
-  ContentTopY = AddExtent({y, marginTop, Box(Prop::PaddingTop), Box(Prop::BorderTopWidth)});
+  const int32_t rightRecord = floats->AddRight(TPageLength(contentX) + ContentWidth, y);
+  ContentTopY = TPageLength(y) + marginTop + Box(Prop::PaddingTop) + Box(Prop::BorderTopWidth);
   int32_t contentMax = 0;
   ContentCell->Layout(canvas, contentX, ContentTopY, 0, 0, ContentWidth,
-                      AddExtent({availableHeight, -int64_t{marginTop}, -int64_t{Box(Prop::MarginBottom)}}),
-                      fallbackHeight, contentMax, position);
+                      TPageLength(availableHeight) - marginTop - Box(Prop::MarginBottom), fallbackHeight, contentMax,
+                      position);
   PositionCount = position - FirstPosition;
   floats->DeleteRight(rightRecord);
   floats->DeleteLeft(leftRecord);
   floats->CurrentOwner = savedOwner;
   ContentBottom = std::max(ContentTopY, ContentCell->ContentBottomY);
-  const int32_t paddingBorderBottom = AddExtent(Box(Prop::PaddingBottom), Box(Prop::BorderBottomWidth));
-  ContentBottomY = AddExtent({ContentBottom, paddingBorderBottom, Box(Prop::MarginBottom)});
-  PaintBottomY = AddExtent(std::max(ContentBottom, ContentCell->PaintBottomY), paddingBorderBottom);
-  Height = AddExtent({PaintBottomY, Box(Prop::MarginBottom), -int64_t{y}});
-  PaintHeight = std::max(Height, AddExtent(floats->ImageBottom(), -int64_t{y}));
+  const int32_t paddingBorderBottom = TPageLength(Box(Prop::PaddingBottom)) + Box(Prop::BorderBottomWidth);
+  ContentBottomY = TPageLength(ContentBottom) + paddingBorderBottom + Box(Prop::MarginBottom);
+  PaintBottomY = TPageLength(std::max(ContentBottom, ContentCell->PaintBottomY)) + paddingBorderBottom;
+  Height = TPageLength(PaintBottomY) + Box(Prop::MarginBottom) - y;
+  PaintHeight = std::max<int32_t>(Height, TPageLength(floats->ImageBottom()) - y);
   // The content lies inside the padding and border too: a long word is scrolled to its end.
-  maxWidth = std::max(floats->Width, AddExtent({std::max(contentMax, ContentWidth), LeftMPB(), RightMPB()}));
+  maxWidth = std::max<int32_t>(floats->Width, TPageLength(std::max(contentMax, ContentWidth)) + LeftMPB() + RightMPB());
   if (ZOrderList->Count() == 0) SortByZIndex();
   return Height;
 }
@@ -895,7 +894,8 @@ int32_t THRBlock::ResolveContentWidth(TCanvas*, int32_t availableWidth, int32_t,
   else
     width = std::min(width, availableWidth - lpb - rpb);
   const int32_t extra = availableWidth - (width + lpb + rpb);
-  if (Align != 1 && extra > 0) Box(Prop::MarginLeft) = AddExtent(Box(Prop::MarginLeft), Align == 2 ? extra / 2 : extra);
+  if (Align != 1 && extra > 0)
+    Box(Prop::MarginLeft) = TPageLength(Box(Prop::MarginLeft)) + (Align == 2 ? extra / 2 : extra);
   if (!Document->IsPrintCopy && Line) Line->Size = std::max(0, Box(Prop::Height));
   return width;
 }
@@ -996,9 +996,8 @@ void TTableBlock::WidthRange(TCanvas* canvas, int32_t& min, int32_t& max) {
   TBoxPixels px;
   int32_t autoCount = 0;
   MarginsToPixels(BoxSource, 0, 400, EmSize, ExSize, px, autoCount);
-  const int32_t frame =
-      AddExtent({px.Values[Prop::BorderLeftWidth], px.Values[Prop::BorderRightWidth],
-                 std::max(0, px.Values[Prop::PaddingLeft]), std::max(0, px.Values[Prop::PaddingRight])});
+  const int32_t frame = TPageLength(px.Values[Prop::BorderLeftWidth]) + px.Values[Prop::BorderRightWidth] +
+                        std::max(0, px.Values[Prop::PaddingLeft]) + std::max(0, px.Values[Prop::PaddingRight]);
   const int32_t given = WidthIsPercent ? 0 : std::max(0, TableWidth - frame);
   if (Table) Table->GivenWidth = given;
   TBlock::WidthRange(canvas, min, max);
@@ -1092,8 +1091,8 @@ void TTableBlock::RegisterPosition() {
 int32_t TTableBlock::TableWidthFor(TCanvas* canvas, int32_t availableWidth, int32_t captionMargins) {
   ConvertBox(availableWidth, 0);
   for (int32_t i : {Prop::MarginTop, Prop::MarginRight, Prop::MarginBottom, Prop::MarginLeft}) Box(i) = 0;
-  const int32_t l = AddExtent(Box(Prop::PaddingLeft), Box(Prop::BorderLeftWidth));
-  const int32_t r = AddExtent(Box(Prop::PaddingRight), Box(Prop::BorderRightWidth));
+  const int32_t l = TPageLength(Box(Prop::PaddingLeft)) + Box(Prop::BorderLeftWidth);
+  const int32_t r = TPageLength(Box(Prop::PaddingRight)) + Box(Prop::BorderRightWidth);
   Table->GivenWidth = 0;
   int32_t w = 0;
   if (TableWidth > 0) {
@@ -1103,7 +1102,7 @@ int32_t TTableBlock::TableWidthFor(TCanvas* canvas, int32_t availableWidth, int3
   } else {
     w = AutoTableWidth(canvas, *Table, availableWidth - l - r);
   }
-  return AddExtent({w, l, r});
+  return TPageLength(w) + l + r;
 }
 
 // ---- caption and table ----

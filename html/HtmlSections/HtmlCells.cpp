@@ -61,8 +61,8 @@ int32_t TCellBasic::LayoutSections(TCanvas* canvas, int32_t x, int32_t y, int32_
   maxWidth = 0;
   for (int32_t i = 0; i < Count(); ++i) {
     int32_t sectionMax = 0;
-    total = AddExtent(total, Section(i)->Layout(canvas, x, AddExtent(y, total), refX, refY, availableWidth,
-                                                availableHeight, fallbackHeight, Floats, sectionMax, position));
+    total = TPageLength(total) + Section(i)->Layout(canvas, x, TPageLength(y) + total, refX, refY, availableWidth,
+                                                    availableHeight, fallbackHeight, Floats, sectionMax, position);
     maxWidth = std::max(maxWidth, sectionMax);
   }
   PositionCount = position - FirstPosition;
@@ -224,8 +224,8 @@ void TBlockCell::Layout(TCanvas* canvas, int32_t x, int32_t y, int32_t refX, int
   for (int32_t i = 0; i < Count(); ++i) {
     TSectionBase* s = Section(i);
     int32_t sectionMax = 0;
-    total = AddExtent(total, s->Layout(canvas, x, AddExtent(y, total), refX, refY, availableWidth, availableHeight,
-                                       fallbackHeight, Floats, sectionMax, position));
+    total = TPageLength(total) + s->Layout(canvas, x, TPageLength(y) + total, refX, refY, availableWidth,
+                                           availableHeight, fallbackHeight, Floats, sectionMax, position);
     maxWidth = keepWidth ? availableWidth : std::max(maxWidth, sectionMax);
     auto* block = dynamic_cast<TBlock*>(s);
     if (!block || block->Positioning != 1) ContentBottomY = std::max(ContentBottomY, s->ContentBottomY);

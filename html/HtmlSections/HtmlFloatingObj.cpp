@@ -214,10 +214,10 @@ void TImageObj::ApplyProperties(TProperties* properties) {
   if (given(px.Values[Prop::MarginBottom])) VSpaceBottom = px.Values[Prop::MarginBottom];
   const bool border = properties->GetBorderStyle() != bssNone;
   if (border) {
-    HSpaceLeft = AddExtent(HSpaceLeft, px.Values[Prop::BorderLeftWidth]);
-    HSpaceRight = AddExtent(HSpaceRight, px.Values[Prop::BorderRightWidth]);
-    VSpaceTop = AddExtent(VSpaceTop, px.Values[Prop::BorderTopWidth]);
-    VSpaceBottom = AddExtent(VSpaceBottom, px.Values[Prop::BorderBottomWidth]);
+    HSpaceLeft = TPageLength(HSpaceLeft) + px.Values[Prop::BorderLeftWidth];
+    HSpaceRight = TPageLength(HSpaceRight) + px.Values[Prop::BorderRightWidth];
+    VSpaceTop = TPageLength(VSpaceTop) + px.Values[Prop::BorderTopWidth];
+    VSpaceBottom = TPageLength(VSpaceBottom) + px.Values[Prop::BorderBottomWidth];
   }
   auto size = [&](int32_t index, int32_t& given, bool& percent) {
     const TPropValue& v = box.Values[index];
@@ -373,8 +373,8 @@ void TImageObj::Layout(TSectionList* document, TCanvas* canvas, TFontObj* font, 
   }
   if (font && !font->UrlTarget->Url.empty() && !NoBorder) BorderSize = std::max(BorderSize, 1);
   // A picture's size may follow from a far-fetched ratio: it stays within the page.
-  ImageWidth = AddExtent(ImageWidth, 2 * BorderSize);
-  ImageHeight = AddExtent(ImageHeight, 2 * BorderSize);
+  ImageWidth = TPageLength(ImageWidth) + 2 * BorderSize;
+  ImageHeight = TPageLength(ImageHeight) + 2 * BorderSize;
 }
 
 void TImageObj::DrawInFlow(TCanvas* canvas, int32_t x, int32_t lineTopY, int32_t baselineY, TFontObj* font) {
@@ -620,8 +620,8 @@ bool TImageObjList::ObjectAt(int32_t x, int32_t y, TObject*& obj, int32_t& image
 
 void PlaceFloatingImage(IndentManager* floats, int32_t y, TFloatingObj* obj) {
   if (!obj) return;
-  const int32_t width = AddExtent({obj->ImageWidth, obj->HSpaceLeft, obj->HSpaceRight});
-  const int32_t bottom = AddExtent({y, obj->ImageHeight, obj->VSpaceTop, obj->VSpaceBottom});
+  const int32_t width = TPageLength(obj->ImageWidth) + obj->HSpaceLeft + obj->HSpaceRight;
+  const int32_t bottom = TPageLength(y) + obj->ImageHeight + obj->VSpaceTop + obj->VSpaceBottom;
   // The float stands at the edge the section's own block sees (its margins and padding count);
   // its record has no owner, so that every section of the cell flows around it.
   TObject* const owner = floats->CurrentOwner;
@@ -629,16 +629,16 @@ void PlaceFloatingImage(IndentManager* floats, int32_t y, TFloatingObj* obj) {
   IndentRec* rec = nullptr;
   if (obj->ObjAlign == ALeft) {
     const int32_t left = floats->LeftIndent(y);
-    obj->Indent = AddExtent({left, obj->HSpaceLeft, -int64_t{floats->LeftEdge}});
+    obj->Indent = TPageLength(left) + obj->HSpaceLeft - floats->LeftEdge;
     floats->CurrentOwner = nullptr;
-    index = floats->AddLeft(AddExtent({left, width, -int64_t{floats->LeftEdge}}), y);
+    index = floats->AddLeft(TPageLength(left) + width - floats->LeftEdge, y);
     rec = static_cast<IndentRec*>(floats->Lefts.Items(index));
   } else if (obj->ObjAlign == ARight) {
     // Records count from the manager's left edge, whichever side they stand on.
     const int32_t right = floats->RightSide(y);
-    obj->Indent = AddExtent({right, obj->HSpaceLeft, -int64_t{width}, -int64_t{floats->LeftEdge}});
+    obj->Indent = TPageLength(right) + obj->HSpaceLeft - width - floats->LeftEdge;
     floats->CurrentOwner = nullptr;
-    index = floats->AddRight(AddExtent({right, -int64_t{width}, -int64_t{floats->LeftEdge}}), y);
+    index = floats->AddRight(TPageLength(right) - width - floats->LeftEdge, y);
     rec = static_cast<IndentRec*>(floats->Rights.Items(index));
   }
   floats->CurrentOwner = owner;
@@ -650,13 +650,13 @@ void AddFloatIndent(IndentManager* floats, int32_t y, int32_t edge, int32_t heig
   floats->CurrentOwner = nullptr;
   IndentRec* rec = nullptr;
   if (side == ALeft)
-    rec = static_cast<IndentRec*>(floats->Lefts.Items(floats->AddLeft(AddExtent(edge, -int64_t{floats->LeftEdge}), y)));
+    rec = static_cast<IndentRec*>(floats->Lefts.Items(floats->AddLeft(TPageLength(edge) - floats->LeftEdge, y)));
   else if (side == ARight)
-    rec = static_cast<IndentRec*>(floats->Rights.Items(
-        floats->AddRight(AddExtent({floats->RightSide(y), -int64_t{edge}, -int64_t{floats->LeftEdge}}), y)));
+    rec = static_cast<IndentRec*>(
+        floats->Rights.Items(floats->AddRight(TPageLength(floats->RightSide(y)) - edge - floats->LeftEdge, y)));
   floats->CurrentOwner = owner;
   if (!rec) return;
-  rec->Bottom = AddExtent(y, height);
+  rec->Bottom = TPageLength(y) + height;
   rec->Flags = 1;
 }
 

@@ -73,13 +73,13 @@ int32_t TSection::MeasureUnits(TCanvas* canvas, int32_t start, int32_t count, in
   HDC dc = canvas->Handle();
   for (int32_t i = start; count > 0;) {
     if (TFloatingObj* obj = Text[static_cast<size_t>(i)] == ImgPan ? Images->FindImage(i) : nullptr) {
-      if (!obj->Floats()) width = AddExtent({width, obj->ImageWidth, obj->HSpaceLeft, obj->HSpaceRight});
+      if (!obj->Floats()) width = TPageLength(width) + obj->ImageWidth + obj->HSpaceLeft + obj->HSpaceRight;
       ++i;
       --count;
       continue;
     }
     if (TFormControlObj* control = Text[static_cast<size_t>(i)] == FmCtl ? InlineControls->FindAt(i) : nullptr) {
-      width = AddExtent({width, control->Width(), control->HSpaceLeft, control->HSpaceRight});
+      width = TPageLength(width) + control->Width() + control->HSpaceLeft + control->HSpaceRight;
       ++i;
       --count;
       continue;
@@ -88,7 +88,7 @@ int32_t TSection::MeasureUnits(TCanvas* canvas, int32_t start, int32_t count, in
     TMyFont::AssignToCanvas(*run->Font, *canvas);
     const int32_t n = std::min({DistanceToImage(i), DistanceToControl(i), Fonts->GetFontCountAt(i, length), count});
     if (n <= 0) break;
-    width = AddExtent({width, TextWidthW(dc, Text.data() + i, n), overhangSign * run->Overhang});
+    width = TPageLength(width) + TextWidthW(dc, Text.data() + i, n) + overhangSign * run->Overhang;
     i += n;
     count -= n;
   }
@@ -122,13 +122,13 @@ int32_t TSection::CountCharsInWidth(TCanvas* canvas, int32_t width, int32_t star
     TFontObj* run = Fonts->GetFontObjAt(i);
     TMyFont::AssignToCanvas(*run->Font, *canvas);
     if (TFloatingObj* obj = Text[static_cast<size_t>(i)] == ImgPan ? Images->FindImage(i) : nullptr) {
-      if (!obj->Floats()) used = AddExtent({used, obj->ImageWidth, obj->HSpaceLeft, obj->HSpaceRight});
+      if (!obj->Floats()) used = TPageLength(used) + obj->ImageWidth + obj->HSpaceLeft + obj->HSpaceRight;
       if (width < used) break;
       ++count;
       continue;
     }
     if (TFormControlObj* control = Text[static_cast<size_t>(i)] == FmCtl ? InlineControls->FindAt(i) : nullptr) {
-      used = AddExtent({used, control->Width(), control->HSpaceLeft, control->HSpaceRight});
+      used = TPageLength(used) + control->Width() + control->HSpaceLeft + control->HSpaceRight;
       if (width < used) break;
       ++count;
       continue;
@@ -139,7 +139,7 @@ int32_t TSection::CountCharsInWidth(TCanvas* canvas, int32_t width, int32_t star
     const int32_t k = FitText(dc, Text.data() + i, n, width - used, extent);
     count += k;
     if (k < n || k == 0) break;
-    used = AddExtent(used, extent);
+    used = TPageLength(used) + extent;
   }
   count = std::min(count, maxCount);
   GCountCache = {this, start, width, maxCount, layoutCount, count};
@@ -209,7 +209,7 @@ int32_t TSection::CharsThatFit(TCanvas* canvas, int32_t start, int32_t maxCount,
         if (!onlyFloats) {
           deferredFloats.push_back(obj);
         } else {
-          used = AddExtent({used, obj->HSpaceLeft, obj->ImageWidth, obj->HSpaceRight});
+          used = TPageLength(used) + obj->HSpaceLeft + obj->ImageWidth + obj->HSpaceRight;
           if (used > available) {
             if (count < 1 && floats->GetNextWiderY(y) <= y) {
               PlaceFloatingImage(floats, y, obj);
@@ -222,13 +222,13 @@ int32_t TSection::CharsThatFit(TCanvas* canvas, int32_t start, int32_t maxCount,
           floatHeight = std::max(floatHeight, fullHeight);
         }
       } else {
-        used = AddExtent({used, obj->ImageWidth, obj->HSpaceLeft, obj->HSpaceRight});
+        used = TPageLength(used) + obj->ImageWidth + obj->HSpaceLeft + obj->HSpaceRight;
         onlyFloats = false;
         if (used > available) break;
       }
       k = 1;
     } else if (TFormControlObj* control = Text[static_cast<size_t>(i)] == FmCtl ? InlineControls->FindAt(i) : nullptr) {
-      used = AddExtent({used, control->Width(), control->HSpaceLeft, control->HSpaceRight});
+      used = TPageLength(used) + control->Width() + control->HSpaceLeft + control->HSpaceRight;
       onlyFloats = false;
       if (used > available) break;
       k = 1;
@@ -249,7 +249,7 @@ int32_t TSection::CharsThatFit(TCanvas* canvas, int32_t start, int32_t maxCount,
     count += k;
     if (isText) {
       if (k < n) break;
-      used = AddExtent(used, extent);
+      used = TPageLength(used) + extent;
       onlyFloats = false;
     }
   }
@@ -361,7 +361,7 @@ void TSection::TLayoutPass::LayOutLines() {
       fit = S.CharsThatFit(Canvas, LineStart, remaining, Y, Floats, floatHeight, Deferred, Breaks);
       n = std::max(fit, 1);
     }
-    Bottom = std::max(Bottom, AddExtent(Y, floatHeight));
+    Bottom = std::max<int32_t>(Bottom, TPageLength(Y) + floatHeight);
     if (fit == 0) {
       // Nothing fits beside the floats here: the line goes below where they end.
       const int32_t gap = Floats->GetNextWiderY(Y) - Y;
@@ -388,8 +388,8 @@ void TSection::TLayoutPass::Spacer(int32_t gap) {
   line->LineImageHeight = gap;
   line->FirstDraw = S.Document->InlineList->Count() > 0;
   S.Lines->Add(line);
-  S.Height = AddExtent(S.Height, gap);
-  Y = AddExtent(Y, gap);
+  S.Height = TPageLength(S.Height) + gap;
+  Y = TPageLength(Y) + gap;
 }
 
 void TSection::TLayoutPass::SkipBlanks(int32_t& n, int32_t remaining) const {
@@ -435,7 +435,7 @@ bool TSection::TLayoutPass::ChooseLineEnd(int32_t& n, int32_t remaining) {
   }
   // The overflowing line reaches from where it starts (beside a float, or indented) past its text.
   const int32_t start = Floats->LeftIndent(Y) + (s == 0 ? S.FirstLineIndent : 0) - X;
-  MaxWidth = std::max(MaxWidth, AddExtent(start, S.TextWidth(Canvas, s, n, true)));
+  MaxWidth = std::max<int32_t>(MaxWidth, TPageLength(start) + S.TextWidth(Canvas, s, n, true));
   Done = n >= remaining;
   return true;
 }
@@ -495,9 +495,9 @@ void TSection::TLayoutPass::AddLine(int32_t n, int32_t floatHeight) {
   line->SpaceAfter = space.After;
   S.Lines->Add(line);
   LineStart += n;
-  S.Height = AddExtent({S.Height, space.TextHeight, space.After, line->SpaceBefore});
-  const int32_t total = AddExtent({space.TextHeight, space.After, space.Before});
-  Y = AddExtent(Y, total);
+  S.Height = TPageLength(S.Height) + space.TextHeight + space.After + line->SpaceBefore;
+  const int32_t total = TPageLength(space.TextHeight) + space.After + space.Before;
+  Y = TPageLength(Y) + total;
   line->LineImageHeight = std::max(total, floatHeight);
   PlaceDeferredFloats(line, total);
 }
@@ -609,7 +609,7 @@ void TSection::TLayoutPass::AlignLine(LineRec* line, int32_t n) {
     int32_t textWidth = S.TextWidth(Canvas, s, n, true);
     if (line->EndsInSoftHyphen) {
       TMyFont::AssignToCanvas(*S.Fonts->GetFontObjAt(s + n - 1)->Font, *Canvas);
-      textWidth = AddExtent(textWidth, HyphenWidth(Canvas));
+      textWidth = TPageLength(textWidth) + HyphenWidth(Canvas);
     }
     if (S.Justify == 2) {
       line->LineIndent = (leftSide + rightSide - textWidth) / 2 - X;
@@ -634,7 +634,7 @@ void TSection::TLayoutPass::PlaceDeferredFloats(LineRec* line, int32_t total) {
     PlaceFloatingImage(Floats, Y, obj);
     const int32_t f = obj->ImageHeight + obj->VSpaceTop + obj->VSpaceBottom;
     line->LineImageHeight = std::max(line->LineImageHeight, total + f);
-    Bottom = std::max(Bottom, AddExtent(Y, f));
+    Bottom = std::max<int32_t>(Bottom, TPageLength(Y) + f);
   }
   Deferred.clear();
 }
@@ -650,7 +650,7 @@ int32_t TSection::Layout(TCanvas* canvas, int32_t x, int32_t y, int32_t, int32_t
   if (length == 0) {
     const int32_t h = ClearGap(floats, y);
     PaintHeight = Height = h;
-    ContentBottomY = PaintBottomY = AddExtent(y, h);
+    ContentBottomY = PaintBottomY = TPageLength(y) + h;
     maxWidth = 0;
     return h;
   }
@@ -666,8 +666,8 @@ int32_t TSection::Layout(TCanvas* canvas, int32_t x, int32_t y, int32_t, int32_t
     *Document->FirstLineY = LayoutY + first->SpaceBefore + first->TextHeight - first->Descent;
   }
   PaintHeight = std::max(pass.Bottom - LayoutY, Height);
-  ContentBottomY = AddExtent(LayoutY, Height);
-  PaintBottomY = AddExtent(LayoutY, PaintHeight);
+  ContentBottomY = TPageLength(LayoutY) + Height;
+  PaintBottomY = TPageLength(LayoutY) + PaintHeight;
   TSectionList* d = Document;
   if (!d->IsPrintCopy && SectionNumber > 0 && SectionNumber % 50 == 0 && ProgressPass != d->LayoutCount &&
       d->SectionCount > 0 && d->Viewer)
@@ -693,7 +693,7 @@ void TSection::WidthRange(TCanvas* canvas, int32_t& min, int32_t& max) {
     obj->Layout(Document, canvas, Fonts->GetFontObjAt(obj->Pos), 0, 0);
     if (obj->PercentWidth) continue;
     if (obj->Floats()) {
-      floatsWidth = AddExtent({floatsWidth, obj->ImageWidth, obj->HSpaceLeft, obj->HSpaceRight});
+      floatsWidth = TPageLength(floatsWidth) + obj->ImageWidth + obj->HSpaceLeft + obj->HSpaceRight;
       if (obj->Pos < static_cast<int32_t>(BreakFlags.size())) BreakFlags[static_cast<size_t>(obj->Pos)] = 'y';
     } else {
       min = std::max(min, obj->ImageWidth);
@@ -702,11 +702,11 @@ void TSection::WidthRange(TCanvas* canvas, int32_t& min, int32_t& max) {
   for (int32_t i = 0; i < InlineControls->Count(); ++i) {
     TFormControlObj* control = InlineControls->Control(i);
     if (!control->PercentWidth)
-      min = std::max(min, AddExtent({control->Width(), control->HSpaceLeft, control->HSpaceRight}));
+      min = std::max<int32_t>(min, TPageLength(control->Width()) + control->HSpaceLeft + control->HSpaceRight);
   }
-  auto withIndent = [&](int32_t width) {
+  auto withIndent = [&](int32_t width) -> int32_t {
     if (IndentPercent != 0) return CapExtent(static_cast<int64_t>(width) * 100 / (100 - IndentPercent));
-    return AddExtent(width, FirstLineIndent);
+    return TPageLength(width) + FirstLineIndent;
   };
   int32_t widest = 0;
   for (int32_t start = 0; start < length;) {
@@ -718,7 +718,7 @@ void TSection::WidthRange(TCanvas* canvas, int32_t& min, int32_t& max) {
     widest = std::max(widest, width);
     start = end + 1;
   }
-  max = AddExtent(floatsWidth, widest);
+  max = TPageLength(floatsWidth) + widest;
   if (BreakWord) {
     for (int32_t i = 0; i < length; ++i) {
       int32_t width = TextWidth(canvas, i, 1, true);
@@ -746,7 +746,7 @@ void TSection::WidthRange(TCanvas* canvas, int32_t& min, int32_t& max) {
       if (s == 0) width = withIndent(width);
       if (FlagAt(e - 1) == 's') {
         TMyFont::AssignToCanvas(*Fonts->GetFontObjAt(e - 1)->Font, *canvas);
-        width = AddExtent(width, HyphenWidth(canvas));
+        width = TPageLength(width) + HyphenWidth(canvas);
       }
       min = std::max(min, width);
       s = e;
@@ -772,7 +772,7 @@ int32_t TPreFormated::Layout(TCanvas* canvas, int32_t x, int32_t y, int32_t refX
     FirstPosition = position;
     Height = PaintHeight = Fonts->Run(0)->FontHeight;
     maxWidth = 0;
-    ContentBottomY = PaintBottomY = AddExtent(y, Height);
+    ContentBottomY = PaintBottomY = TPageLength(y) + Height;
     return Height;
   }
   if (BreakWord)

@@ -361,7 +361,7 @@ void TCellObj::PaintCell(TCanvas* canvas, const TRect& clip, int32_t x, int32_t 
 
 int32_t TCellList::PaintRow(TCanvas* canvas, TSectionList* d, const TRect& clip, const std::vector<int32_t>& columnX,
                             int32_t x, int32_t y, int32_t cellSpacing, bool border, uint32_t light, uint32_t dark) {
-  const int32_t result = AddExtent(y, RowHeight);
+  const int32_t result = TPageLength(y) + RowHeight;
   if (d->Printing) {
     const int32_t pageTop = clip.top + d->ScrollY;
     const int32_t pageHeight = clip.bottom - clip.top;
@@ -623,8 +623,8 @@ void CellWidthRange(TCanvas* canvas, TCellObj& cell, int32_t cellSpacing, int32_
   min = max = 0;
   cell.Cell->WidthRange(canvas, min, max);
   const int32_t e = cell.HPad + cellSpacing;
-  min = AddExtent(min, e);
-  max = AddExtent(max, e);
+  min = TPageLength(min) + e;
+  max = TPageLength(max) + e;
 }
 }  // namespace
 
@@ -645,8 +645,8 @@ void ThtmlTable::ColumnMinMax(TCanvas* canvas, int32_t& totalMin, int32_t& total
     if (cell->SpecWidth > 0 && !cell->WidthIsPercent) min = max = std::max(min, cell->SpecWidth);
     int32_t m = 0, mm = 0;
     for (int32_t k = c; k < last; ++k) {
-      m = AddExtent(m, MinWidths[k]);
-      mm = AddExtent(mm, MaxWidths[k]);
+      m = TPageLength(m) + MinWidths[k];
+      mm = TPageLength(mm) + MaxWidths[k];
     }
     // Columns narrower together than the cell widen in proportion; the first alone takes it all
     // while none has a width yet.
@@ -687,8 +687,8 @@ void ThtmlTable::SpecifiedColumnWidths(TCanvas* canvas, int32_t& totalMin, int32
     const int32_t last = std::min(c + span, ColumnCount);
     int32_t m = 0, mm = 0, pp = 0, k0 = 0;
     for (int32_t k = c; k < last; ++k) {
-      m = AddExtent(m, MinWidths[k]);
-      mm = AddExtent(mm, MaxWidths[k]);
+      m = TPageLength(m) + MinWidths[k];
+      mm = TPageLength(mm) + MaxWidths[k];
       if (Percents[k] >= 1)
         pp += Percents[k];
       else
@@ -787,7 +787,7 @@ void ThtmlTable::WidthsForGivenWidth(int32_t w) {
       Widths[i] = MinWidths[i];
       ++freeCount;
       lastFree = i;
-      slack = AddExtent(slack, std::max(0, MaxWidths[i] - MinWidths[i]));
+      slack = TPageLength(slack) + std::max(0, MaxWidths[i] - MinWidths[i]);
     }
   }
   auto unfixedPercent = [&](int32_t i) { return Percents[i] > 0 && !fixed[i]; };
@@ -854,7 +854,7 @@ void ThtmlTable::WidthsWithPercentColumns(int32_t totalMin, int32_t totalMax, in
       if (Percents[i] > 0)
         a = std::max(a, MulDiv(MaxWidths[i], 1000, Percents[i]));
       else
-        n = AddExtent(n, MaxWidths[i]);
+        n = TPageLength(n) + MaxWidths[i];
     }
     const int32_t b = psum > 999 ? (n < 1 ? 0 : 30000) : MulDiv(n, 1000, 1000 - psum);
     const int32_t need = std::max(a, b);
@@ -871,15 +871,15 @@ void ThtmlTable::WidthsWithPercentColumns(int32_t totalMin, int32_t totalMax, in
       bool any = false;
       for (int32_t i = 0; i < ColumnCount; ++i) {
         if (Percents[i] <= 0) {
-          s = AddExtent(s, MinWidths[i]);
+          s = TPageLength(s) + MinWidths[i];
           continue;
         }
         const int32_t share = MulDiv(w, Percents[i], 1000);
         if (share < MinWidths[i]) {
           Percents[i] = 0;
-          s = AddExtent(s, MinWidths[i]);
+          s = TPageLength(s) + MinWidths[i];
         } else {
-          dsum = AddExtent(dsum, share);
+          dsum = TPageLength(dsum) + share;
           any = true;
         }
       }
@@ -1057,7 +1057,7 @@ void ThtmlTable::ComputeRowHeights(TCanvas* canvas, int32_t availableHeight) {
       for (int32_t r = 0; r < rows - 1; ++r) {
         // Rows that ask for nothing share nothing: no division by a zero sum.
         RowHeights[r] = sdes > 0 ? RoundInt(static_cast<double>(desired[r]) * h / sdes) : 0;
-        used = AddExtent(used, RowHeights[r]);
+        used = TPageLength(used) + RowHeights[r];
       }
       RowHeights[rows - 1] = h - used;
     } else {
@@ -1069,7 +1069,7 @@ void ThtmlTable::ComputeRowHeights(TCanvas* canvas, int32_t availableHeight) {
     int32_t used = 0;
     for (int32_t r = 0; r < rows - 1; ++r) {
       RowHeights[r] = minimum[r] + RoundInt(static_cast<double>(desired[r] - minimum[r]) * (h - smin) / (sdes - smin));
-      used = AddExtent(used, RowHeights[r]);
+      used = TPageLength(used) + RowHeights[r];
     }
     RowHeights[rows - 1] = h - used;
   } else {
@@ -1129,13 +1129,13 @@ int32_t ThtmlTable::Layout(TCanvas* canvas, int32_t, int32_t y, int32_t, int32_t
     row->RowHeight = RowHeights[r];
     if (row->RowKind == 0) {
       ++HeadRowCount;
-      HeadHeight = AddExtent(HeadHeight, row->RowHeight);
+      HeadHeight = TPageLength(HeadHeight) + row->RowHeight;
     } else if (row->RowKind == 2) {
       if (FootStartRow < 0) {
         FootStartRow = r;
         FootOffset = Height;
       }
-      FootHeight = AddExtent(FootHeight, row->RowHeight);
+      FootHeight = TPageLength(FootHeight) + row->RowHeight;
     } else {
       hasBody = true;
     }
@@ -1151,23 +1151,23 @@ int32_t ThtmlTable::Layout(TCanvas* canvas, int32_t, int32_t y, int32_t, int32_t
           ColumnX[static_cast<size_t>(cell->Column + cell->ColSpan)] - ColumnX[static_cast<size_t>(cell->Column)];
       row->RowSpanHeight = std::max(row->RowSpanHeight, cell->Height);
     }
-    Height = AddExtent(Height, row->RowHeight);
+    Height = TPageLength(Height) + row->RowHeight;
     const bool outermost = d->TableNestLevel == 1;
     if (outermost) d->TableCellPass = true;
     if (d->TableCellPass)
       for (int32_t i = 0; i < row->Count(); ++i)
         if (TCellObj* cell = row->Cell(i)) cell->LayoutContent(canvas, y, CellSpacing, position);
     if (outermost) d->TableCellPass = false;
-    y = AddExtent(y, row->RowHeight);
+    y = TPageLength(y) + row->RowHeight;
   }
   HasHeadFoot = hasBody && (HeadHeight > 0 || FootHeight > 0);
-  Height = AddExtent(Height, CellSpacing);
+  Height = TPageLength(Height) + CellSpacing;
   TableHeight = Height;
   PositionCount = position - FirstPosition;
   maxWidth = TableWidth;
   PaintHeight = Height;
-  ContentBottomY = PaintBottomY = AddExtent(y, CellSpacing);
-  if (firstLine) *firstLine = AddExtent(LayoutY, Height);
+  ContentBottomY = PaintBottomY = TPageLength(y) + CellSpacing;
+  if (firstLine) *firstLine = TPageLength(LayoutY) + Height;
   return Height;
 }
 

@@ -16,6 +16,7 @@
 #include "html/HtmlSections/HtmlSectionBase.h"
 #include "html/HtmlShared/HtmlAttributes.h"
 #include "html/HtmlShared/HtmlFreeList.h"
+#include "html/HtmlShared/HtmlHeldColumns.h"
 #include "html/HtmlShared/HtmlIndents.h"
 #include "html/HtmlShared/HtmlUrlTarget.h"
 #include "html/HtmlStyles/HtmlProperties.h"
@@ -104,9 +105,8 @@ class TColObj : public TObject {
   bool IsPercent = false;
 };
 
-// COLSPAN is held to this many columns, ROWSPAN to this many rows.
+// COLSPAN is held to this many columns (ROWSPAN to MaxRowSpan rows).
 constexpr int32_t MaxColSpan = 1000;
-constexpr int32_t MaxRowSpan = 65534;
 
 class ThtmlTable : public TSectionBase {
  public:

@@ -8,28 +8,55 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <initializer_list>
+#include <limits>
 #include <numeric>
 #include <vector>
 
-// 2^27 pixels: some 35 metres of screen, far past any real page, and 15 capped lengths still
-// add up within 32 bits.
-constexpr int32_t kMaxPageExtent = int32_t{1} << 27;
+#include "platform/gdi/TextLayout.h"
+
+// The extent is the one text is measured within, so no run of a page's text reaches past it:
+// 2^27 pixels, some 35 metres of screen, far past any real page.
+constexpr int32_t kMaxPageExtent = static_cast<int32_t>(kMaxTextExtent);
+static_assert(int64_t{kMaxPageExtent} == kMaxTextExtent, "the page extent is the text extent");
+// 15 capped lengths still add up within 32 bits.
+static_assert(15 * int64_t{kMaxPageExtent} <= std::numeric_limits<int32_t>::max());
 
 // The length held within the extent on either side of zero.
 constexpr int32_t CapExtent(int64_t length) {
   return static_cast<int32_t>(std::clamp<int64_t>(length, -kMaxPageExtent, kMaxPageExtent));
 }
 
-// The sum of lengths, held within the extent; each length may be any 32-bit value.
-constexpr int32_t AddExtent(std::initializer_list<int64_t> lengths) {
-  int64_t sum = 0;
-  for (int64_t length : lengths) sum += length;
-  return CapExtent(sum);
-}
-constexpr int32_t AddExtent(int64_t a, int64_t b) { return CapExtent(a + b); }
+// A page length that adds and subtracts within the extent: read as an int32_t, a sum of such
+// lengths (a + b - c ...) is held within it. The terms of one sum add exactly and the sum is held
+// once, where it is read, so their order does not matter: y + height - y is height even where
+// y + height would pass the extent. Each term may be any 32-bit value.
+class TPageLength {
+ public:
+  constexpr TPageLength(int32_t length) : FSum(length) {}
+  constexpr operator int32_t() const { return CapExtent(FSum); }
+
+  friend constexpr TPageLength operator+(TPageLength a, TPageLength b) { return Held(a.FSum + b.FSum); }
+  friend constexpr TPageLength operator-(TPageLength a, TPageLength b) { return Held(a.FSum - b.FSum); }
+  // With a plain length on either side, so that the sum is the length's and not the built-in one.
+  friend constexpr TPageLength operator+(TPageLength a, int32_t b) { return a + TPageLength(b); }
+  friend constexpr TPageLength operator+(int32_t a, TPageLength b) { return TPageLength(a) + b; }
+  friend constexpr TPageLength operator-(TPageLength a, int32_t b) { return a - TPageLength(b); }
+  friend constexpr TPageLength operator-(int32_t a, TPageLength b) { return TPageLength(a) - b; }
+
+ private:
+  // A sum in the making is held far wider than the extent (so two never overflow when added),
+  // and far past what any sum of 32-bit lengths written out reaches.
+  static constexpr int64_t kMaxSum = int64_t{1} << 61;
+  static constexpr TPageLength Held(int64_t sum) {
+    TPageLength length(0);
+    length.FSum = std::clamp(sum, -kMaxSum, kMaxSum);
+    return length;
+  }
+
+  int64_t FSum;
+};
 
 // The sum of a list of lengths, held within the extent.
 inline int32_t SumExtent(const std::vector<int32_t>& lengths) {
-  return CapExtent(std::accumulate(lengths.begin(), lengths.end(), int64_t{0}));
+  return std::accumulate(lengths.begin(), lengths.end(), TPageLength(0));
 }

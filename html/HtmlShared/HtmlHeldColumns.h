@@ -10,6 +10,10 @@
 #include <queue>
 #include <vector>
 
+// A ROWSPAN is held to this many rows, by the table and by the parser's cell manager alike, so
+// that the columns the manager holds are those the table's cells span.
+constexpr int32_t MaxRowSpan = 65534;
+
 class THeldColumns {
  public:
   // The first column at or after `column` that no span holds.

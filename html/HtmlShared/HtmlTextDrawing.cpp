@@ -40,7 +40,7 @@ int32_t TextWidthW(HDC dc, const char16_t* text, int32_t count) {
   int32_t width = 0;
   for (int32_t i = 0; i < count;) {
     const int32_t end = StretchEnd(text, count, i);
-    width = AddExtent(width, ExtentW(dc, text + i, end - i));
+    width = TPageLength(width) + ExtentW(dc, text + i, end - i);
     i = end;
   }
   return width;
@@ -56,8 +56,8 @@ void TextOutLeftW(HDC dc, int32_t x, int32_t y, UINT options, const RECT* clip, 
   if (!InStretches(text, count)) {
     // Text wholly beside what shows is left out: a line of many large pieces would otherwise
     // have every glyph drawn only to be clipped away. Text starting left of the clip is measured.
-    if (clipped && (AddExtent(x, -int64_t{reach}) >= shown.right ||
-                    (x < shown.left && AddExtent({x, ExtentW(dc, text, count), reach}) <= shown.left)))
+    if (clipped && (TPageLength(x) - reach >= shown.right ||
+                    (x < shown.left && TPageLength(x) + ExtentW(dc, text, count) + reach <= shown.left)))
       return;
     ExtTextOutW(dc, x, y, options, clip, text, static_cast<UINT>(std::max(count, 0)), nullptr);
     return;
@@ -65,9 +65,9 @@ void TextOutLeftW(HDC dc, int32_t x, int32_t y, UINT options, const RECT* clip, 
   for (int32_t i = 0; i < count;) {
     const int32_t end = StretchEnd(text, count, i);
     const int32_t width = ExtentW(dc, text + i, end - i);
-    if (!clipped || (AddExtent({x, width, reach}) > shown.left && AddExtent(x, -int64_t{reach}) < shown.right))
+    if (!clipped || (TPageLength(x) + width + reach > shown.left && TPageLength(x) - reach < shown.right))
       ExtTextOutW(dc, x, y, options, clip, text + i, static_cast<UINT>(end - i), nullptr);
-    x = AddExtent(x, width);
+    x = TPageLength(x) + width;
     i = end;
   }
 }

@@ -701,9 +701,8 @@ void MarginsToPixels(const TBoxValues& box, int32_t width, int32_t height, int32
           out = LengthToPixels(TextOf(v), false, base, emSize, exSize, 0);
           if (i == Prop::Height && TextOf(v).find('%') != std::string::npos) {
             // Each part may be as long as the page: the difference is held within the page too.
-            out = AddExtent({out, -int64_t{pixels.Values[Prop::BorderTopWidth]},
-                             -int64_t{pixels.Values[Prop::BorderBottomWidth]},
-                             -int64_t{pixels.Values[Prop::PaddingTop]}, -int64_t{pixels.Values[Prop::PaddingBottom]}});
+            out = TPageLength(out) - pixels.Values[Prop::BorderTopWidth] - pixels.Values[Prop::BorderBottomWidth] -
+                  pixels.Values[Prop::PaddingTop] - pixels.Values[Prop::PaddingBottom];
           }
         } else {
           out = IsGivenInt(v) ? IntOf(v) : 0;
