@@ -84,8 +84,9 @@ struct TPropStack::TIndexes {
   }
   static void Put(TIndex& index, TProperties* set, bool listed, bool& wasListed) {
     if (listed == wasListed) return;
+    // Sets are mostly listed as one is put above them, after every set listed already.
     if (listed)
-      index.emplace(set->FPlace.Order, set);
+      index.emplace_hint(index.end(), set->FPlace.Order, set);
     else
       index.erase(set->FPlace.Order);
     wasListed = listed;
@@ -222,13 +223,16 @@ void TPropStack::List(TProperties* set) {
   for (uint64_t changed = own ^ place.ListedOwn; changed; changed &= changed - 1) {
     const int32_t i = std::countr_zero(changed);
     if (own >> i & 1)
-      FIndexes->Owners[i].emplace(place.Order, set);
+      FIndexes->Owners[i].emplace_hint(FIndexes->Owners[i].end(), place.Order, set);
     else
       FIndexes->Owners[i].erase(place.Order);
   }
   place.ListedOwn = own;
   if (!place.ListedIdentity) {
-    ForEachKey(*set, [&](const std::string& key) { FIndexes->Keys[key].emplace(place.Order, set); });
+    ForEachKey(*set, [&](const std::string& key) {
+      TIndexes::TIndex& index = FIndexes->Keys[key];
+      index.emplace_hint(index.end(), place.Order, set);
+    });
     place.ListedIdentity = true;
   }
   TIndexes::Put(FIndexes->Current, set, !place.Stale, place.ListedCurrent);

@@ -207,30 +207,31 @@ inline std::string DeepTablesPage(size_t bytes) {
       bytes, "", [&](int i) { return open + std::to_string(i % 1000) + close + "\n"; }, "");
 }
 
-// Elements closed out of order: M <i>, M <b>, a word and M </i>, each </i> taking an I out from
-// under all the B: about ten bytes for each I and its B.
-inline std::string EndsOutOfOrderPage(size_t bytes) {
-  const size_t m = bytes / 10;
+// M elements (`lower(i)` the start tag of the i-th), M <b>, a word and M of the end tag `end`,
+// each taking one of the M out from under all the B; `piece` bytes for each of them and its B.
+template <typename TLower>
+std::string ClosedUnderBoldPage(size_t bytes, size_t piece, TLower lower, const std::string& end) {
+  const size_t m = bytes / piece;
   std::string page = "<html><body><p>";
   page.reserve(bytes + 64);
-  for (size_t i = 0; i < m; ++i) page += "<i>";
+  for (size_t i = 0; i < m; ++i) page += lower(i);
   for (size_t i = 0; i < m; ++i) page += "<b>";
   page += "word";
-  for (size_t i = 0; i < m; ++i) page += "</i>";
+  for (size_t i = 0; i < m; ++i) page += end;
   return page + "</p></body></html>\n";
 }
 
+// Elements closed out of order: M <i>, M <b>, a word and M </i>.
+inline std::string EndsOutOfOrderPage(size_t bytes) {
+  return ClosedUnderBoldPage(
+      bytes, 10, [](size_t) { return "<i>"; }, "</i>");
+}
+
 // The same with fonts of two colours in turn below the B, so that each end tag changes what the B
-// above inherit: about 24 bytes for each FONT and its B.
+// above inherit.
 inline std::string FontEndsOutOfOrderPage(size_t bytes) {
-  const size_t m = bytes / 24;
-  std::string page = "<html><body><p>";
-  page.reserve(bytes + 64);
-  for (size_t i = 0; i < m; ++i) page += i % 2 ? "<font color=red>" : "<font color=#0000ff>";
-  for (size_t i = 0; i < m; ++i) page += "<b>";
-  page += "word";
-  for (size_t i = 0; i < m; ++i) page += "</font>";
-  return page + "</p></body></html>\n";
+  return ClosedUnderBoldPage(
+      bytes, 24, [](size_t i) { return i % 2 ? "<font color=red>" : "<font color=#0000ff>"; }, "</font>");
 }
 
 // 200 nested DIV and then unclosed B, each with a word: the DIV close at the page's end, under
