@@ -143,7 +143,7 @@ class TPropStack : public TObject {
   // Removes the set (at the index); it is the stack's to give out again. No other set changes.
   void Remove(TProperties* set);
   void RemoveAt(int32_t index);
-  // Frees every set.
+  // Frees every set, the spare ones too.
   void Clear();
   // The set nearest the top whose tag is the name, never the base; nullptr when there is none.
   TProperties* Nearest(const std::string& tag);

@@ -95,10 +95,7 @@ struct TPropStack::TIndexes {
 
 TPropStack::TPropStack() : FIndexes(std::make_unique<TIndexes>()) {}
 
-TPropStack::~TPropStack() {
-  Clear();
-  for (TProperties* set : FSpare) delete set;
-}
+TPropStack::~TPropStack() { Clear(); }
 
 TProperties* TPropStack::NewSet(const std::string& tag, const TProperties& parent) {
   if (FSpare.empty()) {
@@ -161,6 +158,9 @@ void TPropStack::Clear() {
     delete set;
     set = below;
   }
+  // The spare sets too: they come from the node pool, which a parse should leave as it found it.
+  for (TProperties* set : FSpare) delete set;
+  FSpare.clear();
   FTop = FBottom = nullptr;
   FCount = 0;
   FStyles = nullptr;
