@@ -38,6 +38,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,7 @@
 
 class TProperties;
 class TStyleList;
+struct TContextPart;
 class TStream;
 class TStringList;
 class TList;
@@ -108,23 +110,63 @@ using TGetStreamEvent = TEvent<void(TObject* Sender, const std::string& SRC, TSt
 
 // The parser's stack of element styles. Index 0 is the base set made from the document's
 // defaults and is never removed by a pop; every open element with a style has one set above it;
-// the top is the style of new content. It owns its sets. The style code may insert sets for a
-// moment with the list's own Insert and remove them again with RemoveAt.
-class TPropStack : public TFreeList {
+// the top is the style of new content. It owns its sets. The style code puts sets in above
+// another for a moment (InsertAbove) and takes them out again (Remove).
+//
+// An end tag may take out an element under many others, which then take again what they do not
+// set themselves from the sets below them (the stack's Reinherit). That is done for a set when it
+// is next read, not for every set above at once; and the sets below the top are listed by what
+// they set themselves, by whether their values still hold, by their link fonts and by the keys
+// their elements are known by. So bringing a set up to date, finding an end tag's element and
+// walking an element's ancestors for a contextual rule each take a few steps, however many
+// elements are open.
+class TPropStack : public TObject {
  public:
-  CLASS_INFO(TPropStack, TFreeList)
-  TPropStack() = default;
+  CLASS_INFO(TPropStack, TObject)
+  TPropStack();
   ~TPropStack() override;
-  TProperties* PropAt(int32_t index) const { return static_cast<TProperties*>(Items(index)); }
-  TProperties* TopProp() const { return PropAt(Count() - 1); }
+  TPropStack(const TPropStack&) = delete;
+  TPropStack& operator=(const TPropStack&) = delete;
+  int32_t Count() const { return FCount; }
+  // The set at the index, up to date; reached from the nearer end of the stack.
+  TProperties* PropAt(int32_t index);
+  TProperties* TopProp();
+  // The set brought up to date: its values, font and link fonts as the end tags read so far
+  // leave them.
+  TProperties* Current(TProperties* set);
   // A new set that has inherited from parent (TProperties::Inherit with the tag), not yet on the
   // stack: every element pushes one, so the sets the stack removed are kept and given out again
   // (TProperties::Renew) rather than made and freed each time.
   TProperties* NewSet(const std::string& tag, const TProperties& parent);
-  // Removes the set at the index; it is the stack's to give out again.
+  void Add(TProperties* set);
+  void InsertAbove(TProperties* below, TProperties* set);
+  // Removes the set (at the index); it is the stack's to give out again. No other set changes.
+  void Remove(TProperties* set);
   void RemoveAt(int32_t index);
+  // Frees every set, the spare ones too.
+  void Clear();
+  // The set nearest the top whose tag is the name, never the base; nullptr when there is none.
+  TProperties* Nearest(const std::string& tag);
+  // Removes the set; when it was not the top and styles are given, every set that stood above it
+  // inherits again from its new parent, bottom up (done as each is next read).
+  void RemoveAndReinherit(TProperties* set, TStyleList* styles);
+  // Whether the ancestors of the top set, from the one below it down to index 1, match the
+  // ancestor parts of a contextual rule (parts[0] is its subject), nearest first.
+  bool AncestorsMatch(const std::vector<TContextPart>& parts);
 
  private:
+  struct TIndexes;
+  TProperties* At(int32_t index) const;
+  void List(TProperties* set);
+  void Unlist(TProperties* set);
+  void Reinherit(TProperties* set);
+  TProperties* NearestMatch(const TContextPart& part, TProperties* at);
+
+  TProperties* FTop = nullptr;
+  TProperties* FBottom = nullptr;
+  int32_t FCount = 0;
+  TStyleList* FStyles = nullptr;  // of the end tags whose sets above are still to inherit again
+  std::unique_ptr<TIndexes> FIndexes;
   std::vector<TProperties*> FSpare;
 };
 

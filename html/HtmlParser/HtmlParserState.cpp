@@ -45,18 +45,13 @@ TProperties* PushElementProperties(const std::string& tag, const std::string& cl
 
 void PopElementProperties(const std::string& tag) {
   TSectionList* document = Parser().Document;
-  for (int32_t i = PropStackTopIndex(); i >= 1; --i) {
-    TProperties* set = PropStack->PropAt(i);
-    if (set->Tag != tag) continue;
-    if (document && set->GetBorderStyle() != bssNone) UpdateInlineBorder(document, Reader().SourcePos, set, false);
-    PropStack->RemoveAt(i);
-    // Every set that stood above it inherits again, also above the first element's set, so that
-    // "<b><i>x</b>y" leaves y italic but no longer bold.
-    if (!document) return;
-    for (int32_t j = i; j <= PropStackTopIndex(); ++j)
-      PropStack->PropAt(j)->Reinherit(*PropStack->PropAt(j - 1), *StyleList(document), j);
-    return;
-  }
+  TProperties* set = PropStack->Nearest(tag);
+  if (!set) return;
+  if (document && PropStack->Current(set)->GetBorderStyle() != bssNone)
+    UpdateInlineBorder(document, Reader().SourcePos, set, false);
+  // Every set that stood above it inherits again, also above the first element's set, so that
+  // "<b><i>x</b>y" leaves y italic but no longer bold.
+  PropStack->RemoveAndReinherit(set, document ? StyleList(document) : nullptr);
 }
 
 void PopProperties() {

@@ -1,6 +1,5 @@
 // The reader and the tokenizer: bytes, characters, comments and declarations, character
-// references, tags with their attributes, runs of text, include comments and character sets;
-// and the property stack's own operations.
+// references, tags with their attributes, runs of text, include comments and character sets.
 #include "html/HtmlParser/HtmlTokenizer.h"
 
 #include <algorithm>
@@ -21,36 +20,6 @@
 TPropStack* PropStack = nullptr;
 TokenObj* Token = nullptr;
 TAttributeList* Attributes = nullptr;
-
-namespace {
-// Spare sets the stack keeps at most: more than any page nests.
-constexpr size_t MaxSpareSets = 256;
-}  // namespace
-
-TPropStack::~TPropStack() {
-  for (TProperties* set : FSpare) delete set;
-}
-
-TProperties* TPropStack::NewSet(const std::string& tag, const TProperties& parent) {
-  if (FSpare.empty()) {
-    auto* set = new TProperties;
-    set->Inherit(tag, parent);
-    return set;
-  }
-  TProperties* set = FSpare.back();
-  FSpare.pop_back();
-  set->Renew(tag, parent);
-  return set;
-}
-
-void TPropStack::RemoveAt(int32_t index) {
-  TProperties* set = PropAt(index);
-  Delete(index);
-  if (FSpare.size() < MaxSpareSets)
-    FSpare.push_back(set);
-  else
-    delete set;
-}
 
 namespace {
 

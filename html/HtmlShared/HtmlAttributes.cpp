@@ -9,8 +9,11 @@
 #include "platform/runtime/SysUtils.h"
 
 void TAttributeList::Clear() {
-  if (Count() == 0 && FSavedID.empty()) return;
+  if (Count() == 0 && FSavedID.empty() && !FStyleProperties) return;
   FSavedID.clear();
+  // The style set comes from the node pool, which the end of a parse leaves as it found it.
+  delete FStyleProperties;
+  FStyleProperties = nullptr;
   for (int32_t i = 0; i < Count(); ++i) FSpare.push_back(Attr(i));
   TList::Clear();
 }

@@ -44,7 +44,8 @@ class TAttributeList : public TFreeList {
   std::string GetClass() const;
   std::string GetID();
   std::string GetTitle() const;
-  // The set parsed from STYLE, owned by the list and valid until the next call; nullptr without STYLE.
+  // The set parsed from STYLE, owned by the list and valid until the next call or Clear; nullptr
+  // without STYLE.
   TProperties* GetStyle();
 
  private:

@@ -201,6 +201,27 @@ bool operator==(const TPropValue& a, const TPropValue& b) {
   }
 }
 
+bool TPropValues::SameAs(const TPropValues& other) const {
+  if (FBlock == other.FBlock) return true;
+  for (int32_t i = 0; i < PropCount; ++i)
+    if (!(FBlock->Values[i] == other.FBlock->Values[i])) return false;
+  return true;
+}
+
+void TPropValues::Share(const TPropValues& other) {
+  if (FBlock == other.FBlock) return;
+  ++other.FBlock->Refs;
+  Release();
+  FBlock = other.FBlock;
+}
+
+void TPropValues::Own() {
+  auto* block = new TBlock;
+  std::copy(std::begin(FBlock->Values), std::end(FBlock->Values), std::begin(block->Values));
+  Release();
+  FBlock = block;
+}
+
 TProperties::TProperties() : Serial(++GSerial) {
   for (int32_t i = Prop::MarginTop; i <= Prop::Left; ++i) Values[i] = NotGiven;
   Values[Prop::ZIndex] = 0;
@@ -220,15 +241,11 @@ void TProperties::Renew(const std::string& tag, const TProperties& parent) {
   delete LinkFonts;
   LinkFonts = nullptr;
   Serial = ++GSerial;
-  delete FFont;
-  FFont = nullptr;
+  FFont.reset();
   Inherit(tag, parent);
 }
 
-TProperties::~TProperties() {
-  delete LinkFonts;
-  delete FFont;
-}
+TProperties::~TProperties() { delete LinkFonts; }
 
 void TProperties::CopyFrom(const TProperties& source) {
   for (int32_t i = 0; i < PropCount; ++i) Values[i] = source.Values[i];
@@ -271,23 +288,6 @@ void TProperties::Inherit(const std::string& tag, const TProperties& parent) {
   }
   EmSize = parent.EmSize;
   ExSize = EmSize / 2;
-}
-
-void TProperties::Reinherit(const TProperties& parent, TStyleList& styles, int32_t stackIndex) {
-  for (int32_t i = 0; i < PropCount; ++i)
-    if (!SetByElement[i]) Values[i] = parent.Values[i];
-  delete FFont;
-  FFont = nullptr;
-  if (!LinkFonts) return;
-  if (parent.UseLinkFonts && parent.LinkFonts) {
-    LinkFonts->Assign(*parent.LinkFonts);
-  } else if (Pseudo != "link") {
-    delete LinkFonts;
-    LinkFonts = nullptr;
-    UseLinkFonts = false;
-  } else {
-    BuildLinkFonts(styles, stackIndex);
-  }
 }
 
 void TProperties::AssignProp(int32_t i, const std::string& t) {

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/gdi/Colors.h"
+#include "platform/runtime/NodePool.h"
 #include "platform/runtime/Object.h"
 
 class TFontInfoArray;
@@ -172,6 +174,37 @@ class TPropValue {
   TData FData{};
 };
 
+// The 60 values of a set. A set's values are mostly its parent's: sets alike share one copy,
+// which a set makes its own before a value of it is written or read for writing (through a set
+// that is not const).
+class TPropValues {
+ public:
+  TPropValues() : FBlock(new TBlock) {}
+  TPropValues(const TPropValues&) = delete;
+  TPropValues& operator=(const TPropValues&) = delete;
+  ~TPropValues() { Release(); }
+  const TPropValue& operator[](int32_t i) const { return FBlock->Values[i]; }
+  TPropValue& operator[](int32_t i) {
+    if (FBlock->Refs > 1) Own();
+    return FBlock->Values[i];
+  }
+  // Whether every value is the other's.
+  bool SameAs(const TPropValues& other) const;
+  // Takes the other's copy (given up again by the first write).
+  void Share(const TPropValues& other);
+
+ private:
+  struct TBlock : TPooledStorage {
+    int32_t Refs = 1;
+    TPropValue Values[PropCount];
+  };
+  void Own();
+  void Release() {
+    if (--FBlock->Refs == 0) delete FBlock;
+  }
+  TBlock* FBlock;
+};
+
 enum BorderStyleCode : uint8_t {
   bssNone,
   bssSolid,
@@ -224,7 +257,8 @@ struct TBoxPixels {
   int32_t Values[PropCount] = {};
 };
 
-class TProperties : public TObject {
+// Sets come from the node pool: a page may hold a set for each of thousands of open elements.
+class TProperties : public TObject, public TPooledStorage {
  public:
   CLASS_INFO(TProperties, TObject)
   TProperties();
@@ -239,7 +273,6 @@ class TProperties : public TObject {
   void CopyFrom(const TProperties& source);
   void CopyDefaults(const TProperties& defaults);
   void Inherit(const std::string& tag, const TProperties& parent);
-  void Reinherit(const TProperties& parent, TStyleList& styles, int32_t stackIndex);
   void AssignProp(int32_t index, const std::string& text);
   void AssignPropByName(const std::string& name, const std::string& text);
   void SetFromAttribute(const TPropValue& value, int32_t index);
@@ -282,7 +315,9 @@ class TProperties : public TObject {
   void GetFontInfo(ThtFontInfo& info) const;
   // A new font (the caller's) copied from the set's master font, which is made and measured once.
   TMyFont* GetFont();
-  void BuildLinkFonts(TStyleList& styles, int32_t stackIndex);
+  // Builds the four state fonts of a link from the set, which stands on the parser's stack: the
+  // state styles are worked out with sets put in above it for a moment.
+  void BuildLinkFonts(TStyleList& styles);
   void CopyLinkFonts(TFontInfoArray& target) const;
 
   bool UseLinkFonts = false;
@@ -298,13 +333,24 @@ class TProperties : public TObject {
   int32_t CodePage = 1252;
   int32_t EmSize = 0;
   int32_t ExSize = 0;
-  TPropValue Values[PropCount];
+  TPropValues Values;
   bool SetByElement[PropCount] = {};
   TFontInfoArray* LinkFonts = nullptr;
   int32_t Serial = 0;
 
  private:
-  TMyFont* FFont = nullptr;  // the master font
+  friend class TPropStack;
+  // Where the set stands on the parser's stack and what the stack lists of it: the stack's own.
+  struct TStackPlace {
+    TProperties* Below = nullptr;
+    TProperties* Above = nullptr;
+    uint64_t Order = 0;      // grows from the base to the top
+    bool Stale = false;      // an end tag took out a set below since its values were made
+    uint64_t ListedOwn = 0;  // one bit for each property listed as set by the element
+    bool ListedIdentity = false, ListedCurrent = false, ListedLinkFontStop = false, ListedLink = false;
+  };
+  std::shared_ptr<TMyFont> FFont;  // the master font, shared by sets alike on the parser's stack
+  TStackPlace FPlace;
 };
 
 bool PropertyIndex(std::string_view name, int32_t& index);

@@ -214,7 +214,7 @@ TMyFont* TProperties::GetFont() {
   if (!FFont) {
     ThtFontInfo info;
     GetFontInfo(info);
-    auto master = std::make_unique<TMyFont>();
+    auto master = std::make_shared<TMyFont>();
     master->SetName(info.Name);
     master->SetHeight(-FontPixelHeight(info.Size));
     master->SetStyle(TFontStyles::FromBits(info.Style));
@@ -242,10 +242,10 @@ TMyFont* TProperties::GetFont() {
     // Room between letters wider than the largest letter is as surely a mistake as that letter.
     const auto most = static_cast<int32_t>(kMaxFontPixels);
     master->CharExtra = std::clamp(master->CharExtra, -most, most);
-    FFont = master.release();
+    FFont = std::move(master);
   }
   auto* font = new TRunFont;
-  font->Assign(FFont);
+  font->Assign(FFont.get());
   return font;
 }
 
@@ -270,9 +270,9 @@ bool StateColorOnly(const TStyleList& styles, const std::string& key, uint32_t& 
 }
 }  // namespace
 
-void TProperties::BuildLinkFonts(TStyleList& styles, int32_t k) {
+void TProperties::BuildLinkFonts(TStyleList& styles) {
   if (!LinkFonts) LinkFonts = new TFontInfoArray;
-  PropStack->PropAt(k)->SetFontBackground();
+  SetFontBackground();
   GetFontInfo(LinkFonts->Fonts[0]);
   // Nearly every link meets only the default sheet's state rules, which change its colour and
   // nothing else: its state fonts are then its own font in other colours, and no state style
@@ -291,17 +291,21 @@ void TProperties::BuildLinkFonts(TStyleList& styles, int32_t k) {
     fonts[3].Color = hoverVisited;
     return;
   }
-  auto stateSet = [&](int32_t at, const char* pseudo) {
-    TProperties* set = PropStack->NewSet("", *PropStack->PropAt(at - 1));
-    PropStack->Insert(at, set);
+  // Each state's style inherits as a child of the link would, with the link's identity.
+  auto stateSet = [&](TProperties* below, const char* pseudo) {
+    TProperties* set = PropStack->NewSet("", *below);
+    PropStack->InsertAbove(below, set);
     set->Combine(styles, Tag, ElementClass, ElementID, pseudo, Title, InlineStyle);
     set->SetFontBackground();
     return set;
   };
-  stateSet(k + 1, "visited")->GetFontInfo(LinkFonts->Fonts[1]);
-  stateSet(k + 2, "hover")->GetFontInfo(LinkFonts->Fonts[3]);
-  PropStack->RemoveAt(k + 2);
-  PropStack->RemoveAt(k + 1);
-  stateSet(k + 1, "hover")->GetFontInfo(LinkFonts->Fonts[2]);
-  PropStack->RemoveAt(k + 1);
+  TProperties* visitedSet = stateSet(this, "visited");
+  visitedSet->GetFontInfo(LinkFonts->Fonts[1]);
+  TProperties* hoverVisitedSet = stateSet(visitedSet, "hover");
+  hoverVisitedSet->GetFontInfo(LinkFonts->Fonts[3]);
+  PropStack->Remove(hoverVisitedSet);
+  PropStack->Remove(visitedSet);
+  TProperties* hoverSet = stateSet(this, "hover");
+  hoverSet->GetFontInfo(LinkFonts->Fonts[2]);
+  PropStack->Remove(hoverSet);
 }

@@ -40,12 +40,6 @@ std::vector<std::string> ClassNames(const std::string& list) {
   return names;
 }
 
-std::vector<std::string> SplitClassList(const std::string& list) {
-  std::vector<std::string> names = ClassNames(list);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // Whether a rule gives the value at the index: a box value may stand as not given.
 bool GivesValue(const TPropValue& v, int32_t index) {
   return IsGiven(v) && !(IsBoxIndex(index) && IsInt(v) && IntOf(v) == NotGiven);
@@ -62,31 +56,6 @@ bool SubjectFits(const TContextPart& subject, const std::string& tag, const std:
   return (subject.Tag == tag || subject.Tag.empty()) && (subject.Class == cls || subject.Class.empty()) &&
          (subject.ID == id || subject.ID.empty()) &&
          (subject.Pseudo == pseudo || (subject.Pseudo.empty() && pseudo == "link"));
-}
-
-// Whether the ancestor parts of a contextual rule match the ancestors of the element on top of
-// the property stack, nearest first.
-bool AncestorsMatch(const std::vector<TContextPart>& parts) {
-  if (!PropStack) return false;
-  size_t i = 1;
-  bool direct = parts[0].DirectChild;
-  for (int32_t a = PropStack->Count() - 2; a >= 1 && i < parts.size(); --a) {
-    const TProperties& ancestor = *PropStack->PropAt(a);
-    const TContextPart& part = parts[i];
-    bool match = (part.Tag.empty() || part.Tag == ancestor.Tag) &&
-                 (part.Class.empty() || part.Class == ancestor.ElementClass ||
-                  ClassesContained(part.Class, ancestor.ElementClass)) &&
-                 (part.ID.empty() || part.ID == ancestor.ElementID) &&
-                 (part.Pseudo.empty() || part.Pseudo == ancestor.Pseudo);
-    if (match) {
-      if (i == parts.size() - 1) return true;
-      direct = part.DirectChild;
-      ++i;
-    } else if (direct) {
-      break;
-    }
-  }
-  return false;
 }
 
 }  // namespace
@@ -127,6 +96,12 @@ std::vector<TContextPart> ParseContextKey(const std::string& key) {
     parts[i].Tag = t;
   }
   return parts;
+}
+
+std::vector<std::string> SplitClassList(const std::string& list) {
+  std::vector<std::string> names = ClassNames(list);
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 bool ClassesContained(const std::string& x, const std::string& y) {
@@ -206,7 +181,7 @@ void TProperties::ApplyRules(TStyleList& styles, const std::string& tag, TProper
     }
   }
   for (int32_t i : rules.ContextRules)
-    if (AncestorsMatch(styles.ContextParts(i))) Merge(*styles.Rule(i));
+    if (PropStack && PropStack->AncestorsMatch(styles.ContextParts(i))) Merge(*styles.Rule(i));
   if (inlineStyle) Merge(*inlineStyle);
   const TPropValue& after = Values[Prop::FontSize];
   if (!IsFloat(after) && !IsInt(after)) Values[Prop::FontSize] = FontSizeToPoints(TextOf(after), oldSize);
@@ -223,7 +198,7 @@ void TProperties::Combine(TStyleList& styles, const std::string& tag, const std:
   InlineStyle = inlineStyle;
   if (!title.empty()) Title = title;
   if (std::string_view(pseudo) == "link" && PropStack && PropStack->Count() > 0) {
-    BuildLinkFonts(styles, PropStack->Count() - 1);
+    BuildLinkFonts(styles);
     UseLinkFonts = true;
   }
 }

@@ -85,4 +85,6 @@ class TStyleList : public TStringList {
                                  const std::string& pseudo) const;
 };
 std::vector<TContextPart> ParseContextKey(const std::string& key);
+// The names of a dot-separated class list, sorted.
+std::vector<std::string> SplitClassList(const std::string& list);
 bool ClassesContained(const std::string& x, const std::string& y);

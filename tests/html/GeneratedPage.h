@@ -206,3 +206,87 @@ inline std::string DeepTablesPage(size_t bytes) {
   return RepeatedPage(
       bytes, "", [&](int i) { return open + std::to_string(i % 1000) + close + "\n"; }, "");
 }
+
+// M elements (`lower(i)` the start tag of the i-th), M <b>, a word and M of the end tag `end`,
+// each taking one of the M out from under all the B; `piece` bytes for each of them and its B.
+template <typename TLower>
+std::string ClosedUnderBoldPage(size_t bytes, size_t piece, TLower lower, const std::string& end) {
+  const size_t m = bytes / piece;
+  std::string page = "<html><body><p>";
+  page.reserve(bytes + 64);
+  for (size_t i = 0; i < m; ++i) page += lower(i);
+  for (size_t i = 0; i < m; ++i) page += "<b>";
+  page += "word";
+  for (size_t i = 0; i < m; ++i) page += end;
+  return page + "</p></body></html>\n";
+}
+
+// Elements closed out of order: M <i>, M <b>, a word and M </i>.
+inline std::string EndsOutOfOrderPage(size_t bytes) {
+  return ClosedUnderBoldPage(
+      bytes, 10, [](size_t) { return "<i>"; }, "</i>");
+}
+
+// The same with fonts of two colours in turn below the B, so that each end tag changes what the B
+// above inherit.
+inline std::string FontEndsOutOfOrderPage(size_t bytes) {
+  return ClosedUnderBoldPage(
+      bytes, 24, [](size_t i) { return i % 2 ? "<font color=red>" : "<font color=#0000ff>"; }, "</font>");
+}
+
+// 200 nested DIV and then unclosed B, each with a word: the DIV close at the page's end, under
+// every B. About five bytes a B.
+inline std::string UnclosedInDivsPage(size_t bytes) {
+  std::string divs;
+  for (int i = 0; i < 200; ++i) divs += "<div>";
+  return RepeatedPage(
+      bytes, divs, [](int) { return std::string("<b>x "); }, "");
+}
+
+// Unclosed B, each with a word: about five bytes each.
+inline std::string UnclosedBoldPage(size_t bytes) {
+  return RepeatedPage(
+      bytes, "", [](int) { return std::string("<b>x "); }, "");
+}
+
+// Paragraphs that each leave a FONT open: about 24 bytes each.
+inline std::string FontPerParagraphPage(size_t bytes) {
+  return RepeatedPage(
+      bytes, "", [](int i) { return "<p><font size=2>para " + std::to_string(i % 1000) + "\n"; }, "");
+}
+
+// Tags of ten kinds in turn, none closed, each before a word: about eight bytes each.
+inline std::string TenKindsUnclosedPage(size_t bytes) {
+  static const char* const tags[] = {"<p>",  "<font>",   "<b>",    "<i>", "<u>",
+                                     "<em>", "<strong>", "<span>", "<s>", "<cite>"};
+  return RepeatedPage(
+      bytes, "", [](int i) { return std::string(tags[i % 10]) + "w "; }, "");
+}
+
+// Elements of other kinds left open, in turn: spans with a colour of their own, fonts, links and
+// underlines: about 20 bytes each.
+inline std::string OtherInlineUnclosedPage(size_t bytes) {
+  static const char* const tags[] = {"<span style=color:red>", "<font size=2>", "<a href=#x>", "<u>"};
+  return RepeatedPage(
+      bytes, "", [](int i) { return std::string(tags[i % 4]) + "w "; }, "");
+}
+
+// Blocks that close the inline elements opened in them: a DIV, a heading and a centred part, each
+// with an I left open in it: about 22 bytes each.
+inline std::string BlocksClosingInlinePage(size_t bytes) {
+  static const char* const pieces[] = {"<div><i>x</div>\n", "<h3><b>x</h3>\n", "<center><u>x</center>\n"};
+  return RepeatedPage(
+      bytes, "", [](int i) { return std::string(pieces[i % 3]); }, "");
+}
+
+// Small tables inside a FONT left open before each: about 45 bytes each.
+inline std::string TablesInOpenInlinePage(size_t bytes) {
+  return RepeatedPage(
+      bytes, "", [](int) { return std::string("<font color=red><table><tr><td>x</table>\n"); }, "");
+}
+
+// Lists and items never closed: about 18 bytes each.
+inline std::string ListsLeftOpenPage(size_t bytes) {
+  return RepeatedPage(
+      bytes, "", [](int i) { return "<ul><li>item " + std::to_string(i % 1000) + "\n"; }, "");
+}

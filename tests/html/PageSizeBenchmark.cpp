@@ -1,6 +1,7 @@
 // Times pages that are large in one way each, loaded into the viewer from a file and painted, as
 // a user opens them: a table of many cells, one long word, many links; tables of wide and of
-// tall spans, many paragraphs, one paragraph of many links or bold words. Each should cost in
+// tall spans, many paragraphs, one paragraph of many links or bold words; elements closed out of
+// order or left open. Each should cost in
 // proportion to its size. The counters give the heap the loaded page holds and the process's
 // peak resident size so far (run one benchmark alone, --benchmark_filter, for its own peak).
 #include <benchmark/benchmark.h>
@@ -256,6 +257,73 @@ BENCHMARK_CAPTURE(ShapeRatio, ColumnFormats, &ColumnFormatsPage)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ShapeRatio, DeepTables, &DeepTablesPage)->Arg(512)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ShapeRatio, CheckBoxes, &CheckBoxesPage)->Arg(32)->Iterations(1)->Unit(benchmark::kMillisecond);
+// Elements closed out of order or left open, at 512 KB and 1 MB, the ratios at 512 KB; then their
+// neighbours.
+BENCHMARK_CAPTURE(LoadShape, EndsOutOfOrder, &EndsOutOfOrderPage)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadShape, UnclosedInDivs, &UnclosedInDivsPage)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadShape, FontPerParagraph, &FontPerParagraphPage)
+    ->Arg(512)
+    ->Arg(1024)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadShape, TenKindsUnclosed, &TenKindsUnclosedPage)
+    ->Arg(512)
+    ->Arg(1024)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadShape, UnclosedBold, &UnclosedBoldPage)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShapeRatio, EndsOutOfOrder, &EndsOutOfOrderPage)
+    ->Arg(512)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShapeRatio, UnclosedInDivs, &UnclosedInDivsPage)
+    ->Arg(512)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShapeRatio, FontPerParagraph, &FontPerParagraphPage)
+    ->Arg(512)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShapeRatio, TenKindsUnclosed, &TenKindsUnclosedPage)
+    ->Arg(512)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShapeRatio, UnclosedBold, &UnclosedBoldPage)->Arg(512)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadShape, FontEndsOutOfOrder, &FontEndsOutOfOrderPage)
+    ->Arg(512)
+    ->Arg(1024)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadShape, OtherInlineUnclosed, &OtherInlineUnclosedPage)
+    ->Arg(512)
+    ->Arg(1024)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadShape, BlocksClosingInline, &BlocksClosingInlinePage)
+    ->Arg(512)
+    ->Arg(1024)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadShape, TablesInOpenInline, &TablesInOpenInlinePage)
+    ->Arg(512)
+    ->Arg(1024)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadShape, ListsLeftOpen, &ListsLeftOpenPage)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShapeRatio, FontEndsOutOfOrder, &FontEndsOutOfOrderPage)
+    ->Arg(512)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShapeRatio, OtherInlineUnclosed, &OtherInlineUnclosedPage)
+    ->Arg(512)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShapeRatio, BlocksClosingInline, &BlocksClosingInlinePage)
+    ->Arg(512)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShapeRatio, TablesInOpenInline, &TablesInOpenInlinePage)
+    ->Arg(512)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShapeRatio, ListsLeftOpen, &ListsLeftOpenPage)
+    ->Arg(512)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 // Form controls: a form of check boxes, edits and buttons at 2,000 to 16,000 controls (run one
 // size alone for its own peak), and their neighbours.
 BENCHMARK(FormControls)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -21,6 +21,43 @@ TEST_F(ParserInlineTest, AnEndTagClosesItsElementWhereverItStandsAndTheSetsAbove
                   "S2 font i{weight:normal;style:italic}", "S2 font body{weight:normal;style:none}"}));
 }
 
+// Elements closed out of order, several deep: each end tag takes its element out from under the
+// others, which keep what they set themselves and take the rest from what is below them now.
+// Weight, style, decoration and colour of every font run, worked out by hand from the default
+// sheet (b bold, i italic, u underline) and the font's colour (red, 255).
+TEST_F(ParserInlineTest, MisNestedEndTagsLeaveTheElementsAboveWithTheirOwnStyleOnly) {
+  Watch({{Prop::FontWeight, "w"}, {Prop::FontStyle, "s"}, {Prop::TextDecoration, "d"}, {Prop::Color, "c"}});
+  const Case cases[] = {
+      {"the middle one closes first, then the lowest",
+       "<i><b><u>x</i>y</b>z",
+       {"S1 font i{w:normal;s:italic;d:none;c:0}", "S1 font b{w:bold;s:italic;d:none;c:0}",
+        "S1 font u{w:bold;s:italic;d:underline;c:0}", "S1 font u{w:bold;s:none;d:underline;c:0}",
+        "S1 font u{w:normal;s:none;d:underline;c:0}"}},
+      {"a colour leaves with its font",
+       "<font color=red><b>x</font>y",
+       {"S1 font font{w:normal;s:none;d:none;c:255}", "S1 font b{w:bold;s:none;d:none;c:255}",
+        "S1 font b{w:bold;s:none;d:none;c:0}"}},
+      {"what a span handed down leaves with it",
+       "<span style='color:red'><i>x</span>y",
+       {"S1 font span{w:normal;s:none;d:none;c:255}", "S1 font i{w:normal;s:italic;d:none;c:255}",
+        "S1 font i{w:normal;s:italic;d:none;c:0}"}},
+      {"an element opened after the end tag inherits what is left",
+       "<b><i>x</b><u>y",
+       {"S1 font b{w:bold;s:none;d:none;c:0}", "S1 font i{w:bold;s:italic;d:none;c:0}",
+        "S1 font i{w:normal;s:italic;d:none;c:0}", "S1 font u{w:normal;s:italic;d:underline;c:0}"}},
+      {"the nearest of two alike closes, and nothing above it changes",
+       "<b><i><b>x</b>y",
+       {"S1 font b{w:bold;s:none;d:none;c:0}", "S1 font i{w:bold;s:italic;d:none;c:0}",
+        "S1 font b{w:bold;s:italic;d:none;c:0}", "S1 font i{w:bold;s:italic;d:none;c:0}"}},
+      {"of two fonts each end tag closes the nearer",
+       "<font color=red><font color=blue><b>x</font>y</font>z",
+       {"S1 font font{w:normal;s:none;d:none;c:255}", "S1 font font{w:normal;s:none;d:none;c:16711680}",
+        "S1 font b{w:bold;s:none;d:none;c:16711680}", "S1 font b{w:bold;s:none;d:none;c:255}",
+        "S1 font b{w:bold;s:none;d:none;c:0}"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Lines(Parse(c.Html), " font "), c.Log) << c.Name;
+}
+
 TEST_F(ParserInlineTest, FontSizesCountFromTheBaseSizeAndComeFromTheirTable) {
   Watch({{Prop::FontSize, "size"}, {Prop::Color, "color"}});
   // At the default size of 12 points the normal table is 8 10 12 14 18 24 36 and the

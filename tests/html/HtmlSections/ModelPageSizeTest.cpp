@@ -12,6 +12,7 @@
 #include "platform/runtime/FileUtils.h"
 #include "platform/runtime/NodePool.h"
 #include "tests/AllocationCount.h"
+#include "tests/HeapPeak.h"
 #include "tests/ProcessorTime.h"
 #include "tests/html/GeneratedPage.h"
 #include "tests/html/HtmlSections/ModelFixture.h"
@@ -125,14 +126,19 @@ struct TWork {
 // was a cell of its own (a thousand a row of COLSPAN=1000, made and then dropped column by column,
 // and a staircase of row spans holds half a square of them); a block ordered its sections for painting by looking
 // through those it had for each new one; a paragraph's runs were looked through from one end for every measuring step,
-// and its finished text lost each soft hyphen by moving all that followed.
+// and its finished text lost each soft hyphen by moving all that followed. Elements left open
+// piled up on the parser's stack: an end tag made every set above its element inherit again, a
+// rule on an element's ancestors looked at every open one for each element, and each open element
+// kept a whole style set and a font of its own; the most the heap holds while such a page is read
+// is bounded too, in bytes for each byte of the page.
 TEST_F(ModelPageSizeTest, WorkAndMemoryGrowAsThePageWhateverItsShape) {
   auto links = [](size_t bytes) { return LinksPage(bytes, 0); };
   struct TCase {
     const char* Name;
     std::function<std::string(size_t)> Make;
     size_t Bytes;
-    double BlocksPerKB;  // of the page, how many blocks the model may keep; it takes up to 10,000 steps
+    double BlocksPerKB;         // of the page, how many blocks the model may keep; it takes up to 10,000 steps
+    double PeakPerByte = 1000;  // heap held at most while the larger page is read, for each of its bytes
   } const cases[] = {
       // About 32 rows a kilobyte: a cell, its row, its content and its text take some eight.
       {"rows of a cell spanning a thousand columns", ColSpanRowsPage, 16 << 10, 600},
@@ -141,13 +147,26 @@ TEST_F(ModelPageSizeTest, WorkAndMemoryGrowAsThePageWhateverItsShape) {
       {"one paragraph of links", links, 64 << 10, 500},
       {"one paragraph of bold words", BoldWordsPage, 64 << 10, 700},
       {"one paragraph of soft hyphens", SoftHyphensPage, 64 << 10, 100},
+      {"end tags closed out of order", EndsOutOfOrderPage, 32 << 10, 20, 150},
+      {"fonts of two colours closed out of order", FontEndsOutOfOrderPage, 32 << 10, 20, 60},
+      {"bold words left open in nested blocks", UnclosedInDivsPage, 32 << 10, 800, 40},
+      {"bold words left open", UnclosedBoldPage, 32 << 10, 800, 40},
+      {"a font left open in each paragraph", FontPerParagraphPage, 64 << 10, 600, 40},
+      {"ten kinds of tags left open", TenKindsUnclosedPage, 32 << 10, 800, 80},
+      {"spans, fonts, links and underlines left open", OtherInlineUnclosedPage, 32 << 10, 700, 120},
+      {"blocks closing what was opened in them", BlocksClosingInlinePage, 64 << 10, 700, 40},
+      {"tables inside fonts left open", TablesInOpenInlinePage, 64 << 10, 900, 100},
+      {"lists left open", ListsLeftOpenPage, 64 << 10, 300, 40},
   };
   std::vector<std::unique_ptr<TSectionList>> kept;
+  double peak = 0;
   auto workOf = [&](const std::string& page) {
     const uint64_t steps = ModelSteps;
     const double pooled = static_cast<double>(nodepool::LiveBlocks());
     TAllocationCount count;
+    THeapPeak held;
     kept.push_back(LoadApart(page));
+    peak = static_cast<double>(held.Bytes());
     TCanvasPicture picture(600, 400);
     kept.back()->Paint(&picture.Canvas, Rect(0, 0, 600, 400), 6000, 0, 0, 0, 0);
     return TWork{static_cast<double>(ModelSteps - steps),
@@ -161,6 +180,7 @@ TEST_F(ModelPageSizeTest, WorkAndMemoryGrowAsThePageWhateverItsShape) {
     EXPECT_LT(twice.Blocks / once.Blocks, 2.3) << once.Blocks << " blocks, then " << twice.Blocks;
     EXPECT_LT(twice.Blocks / (static_cast<double>(larger.size()) / 1024), c.BlocksPerKB);
     EXPECT_LT(twice.Steps / (static_cast<double>(larger.size()) / 1024), 10000);
+    EXPECT_LT(peak / static_cast<double>(larger.size()), c.PeakPerByte) << "bytes of heap at most";
     kept.clear();
   }
 }

@@ -114,6 +114,49 @@ TEST_F(ModelPaintTest, LinksAndTitlesUnderTheMouse) {
   EXPECT_EQ(Doc->HoverFont, nullptr);
 }
 
+// A page whose end tags close elements out of order, or leave them open, paints as the page
+// written out in full does: an end tag takes its element out from under those opened after it,
+// which keep only what they set themselves (the text background an element starts with stays
+// with it), and elements left open go on across paragraphs, blocks and rules that look at them.
+TEST_F(ModelPaintTest, MisNestedPagesPaintAsTheirPagesWrittenOutInFull) {
+  struct TCase {
+    const char* MisNested;
+    const char* InFull;
+  } const cases[] = {
+      {"<p><b><i>x</b>y</i>z", "<p><b><i>x</i></b><i>y</i>z"},
+      {"<p><i><b><u>x</i>y</b>z", "<p><i><b><u>x</u></b></i><b><u>y</u></b><u>z</u>"},
+      {"<p><font color=red><b>x</font>y", "<p><font color=red><b>x</b></font><b>y</b>"},
+      {"<p><span style='background-color:yellow'><b>x</span>y",
+       "<p><span style='background-color:yellow'><b>xy</b></span>"},
+      {"<p><font color=red>a<p><i>b<p>c",
+       "<p><font color=red>a</font><p><font color=red><i>b</i></font><p><font color=red><i>c</i></font>"},
+      {"<div><div><b>x</div>y</div>z", "<div><div><b>x</b></div><b>y</b></div><b>z</b>"},
+      {"<p><b><a href=#t>x</b>y</a>z", "<p><b><a href=#t>x</a></b><a href=#t>y</a>z"},
+      {"<p><a href=#t><b>x</a>y</b>", "<p><a href=#t><b>x</b></a><b>y</b>"},
+      {"<style>div p {color:red}</style><div><font size=5><p>x</div>",
+       "<div><font size=5><p style='color:red'>x</font></div>"},
+      {"<pre>a<font size=5><p>b</pre>", "<pre>a<font size=5><p style='margin-top:0'>b</font></pre>"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.MisNested);
+    Load(c.InFull);
+    Layout(300, 200);
+    Paint();
+    const std::unique_ptr<TCanvasPicture> inFull = std::move(Picture);
+    Load(c.MisNested);
+    Layout(300, 200);
+    Paint();
+    int differing = 0, inked = 0;
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 300; ++x) {
+        differing += Pixel(x, y) != inFull->Pixel(x, y);
+        inked += Pixel(x, y) != Pixel(0, 0);
+      }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(inked, 20);
+  }
+}
+
 TEST_F(ModelPaintTest, SelectedTextIsPaintedInverse) {
   Load("<p>abcdef</p>");
   Layout(300);

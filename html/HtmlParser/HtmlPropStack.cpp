@@ -1,0 +1,355 @@
+// The parser's stack of element styles: its sets in order, the indexes of the sets below the top,
+// and bringing a set up to date when it is read after an end tag took out a set below it.
+#include <algorithm>
+#include <bit>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "html/HtmlDocument.h"
+#include "html/HtmlSections/HtmlSteps.h"
+#include "html/HtmlStyles/HtmlProperties.h"
+#include "html/HtmlStyles/HtmlStyleFonts.h"
+#include "html/HtmlStyles/HtmlStyleList.h"
+#include "platform/runtime/Invariant.h"
+#include "platform/runtime/NodePool.h"
+
+namespace {
+
+// Spare sets the stack keeps at most: more than any page nests.
+constexpr size_t MaxSpareSets = 256;
+// Sets pushed stand this far apart in the order, so that the sets put in above one for a moment
+// (a link's state styles, two at most) find room between it and the next.
+constexpr uint64_t OrderGap = uint64_t{1} << 16;
+
+uint64_t OwnMask(const TProperties& set) {
+  uint64_t mask = 0;
+  for (int32_t i = 0; i < PropCount; ++i)
+    if (set.SetByElement[i]) mask |= uint64_t{1} << i;
+  return mask;
+}
+
+// The keys a set is found by as an ancestor and by its end tag, each once: its tag, its ID, each
+// of its classes alone and with the tag, and its pseudo class.
+template <typename TVisit>
+void ForEachKey(const TProperties& set, TVisit visit) {
+  if (!set.Tag.empty()) visit(set.Tag);
+  if (!set.ElementID.empty()) visit("#" + set.ElementID);
+  if (!set.ElementClass.empty()) {
+    std::vector<std::string> names = SplitClassList(set.ElementClass);
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    for (const std::string& name : names) {
+      visit("." + name);
+      if (!set.Tag.empty()) visit(set.Tag + "." + name);
+    }
+  }
+  if (!set.Pseudo.empty()) visit(":" + set.Pseudo);
+}
+
+// The key every ancestor that matches the part is found by; empty when any set matches it.
+std::string PartKey(const TContextPart& part) {
+  if (!part.ID.empty()) return "#" + part.ID;
+  const std::vector<std::string> classes = SplitClassList(part.Class);
+  if (!part.Tag.empty()) return classes.empty() ? part.Tag : part.Tag + "." + classes.front();
+  if (!classes.empty()) return "." + classes.front();
+  if (!part.Pseudo.empty()) return ":" + part.Pseudo;
+  return "";
+}
+
+bool PartMatches(const TContextPart& part, const TProperties& set) {
+  return (part.Tag.empty() || part.Tag == set.Tag) &&
+         (part.Class.empty() || part.Class == set.ElementClass || ClassesContained(part.Class, set.ElementClass)) &&
+         (part.ID.empty() || part.ID == set.ElementID) && (part.Pseudo.empty() || part.Pseudo == set.Pseudo);
+}
+
+}  // namespace
+
+// Each index lists sets by their place in the order; only sets below the top are listed, as
+// they stood when a set was last put above them (a set is changed only while it is the top).
+struct TPropStack::TIndexes {
+  // Their entries come from the node pool, as the sets do.
+  using TIndex = std::map<uint64_t, TProperties*, std::less<>, TPoolAllocator<std::pair<const uint64_t, TProperties*>>>;
+  TIndex Owners[PropCount];  // the sets that set the property themselves
+  TIndex Current;            // the sets whose values hold: no end tag took out a set below them since
+  TIndex LinkFontStops;      // the sets whose values hold or that have no link fonts
+  TIndex Links;              // sets of links (pseudo class "link") with link fonts
+  std::unordered_map<std::string, TIndex> Keys;
+
+  // The listed set nearest below the place, or nullptr.
+  static TProperties* Below(const TIndex& index, uint64_t order) {
+    auto it = index.lower_bound(order);
+    return it == index.begin() ? nullptr : std::prev(it)->second;
+  }
+  static void Put(TIndex& index, TProperties* set, bool listed, bool& wasListed) {
+    if (listed == wasListed) return;
+    // Sets are mostly listed as one is put above them, after every set listed already.
+    if (listed)
+      index.emplace_hint(index.end(), set->FPlace.Order, set);
+    else
+      index.erase(set->FPlace.Order);
+    wasListed = listed;
+  }
+};
+
+TPropStack::TPropStack() : FIndexes(std::make_unique<TIndexes>()) {}
+
+TPropStack::~TPropStack() { Clear(); }
+
+TProperties* TPropStack::NewSet(const std::string& tag, const TProperties& parent) {
+  if (FSpare.empty()) {
+    auto* set = new TProperties;
+    set->Inherit(tag, parent);
+    return set;
+  }
+  TProperties* set = FSpare.back();
+  FSpare.pop_back();
+  set->Renew(tag, parent);
+  return set;
+}
+
+void TPropStack::Add(TProperties* set) {
+  if (FTop) List(FTop);
+  set->FPlace = {};
+  set->FPlace.Below = FTop;
+  set->FPlace.Order = (FTop ? FTop->FPlace.Order : 0) + OrderGap;
+  if (FTop) FTop->FPlace.Above = set;
+  FTop = set;
+  if (!FBottom) FBottom = set;
+  ++FCount;
+}
+
+void TPropStack::InsertAbove(TProperties* below, TProperties* set) {
+  if (below == FTop) {
+    Add(set);
+    return;
+  }
+  List(below);
+  TProperties* above = below->FPlace.Above;
+  set->FPlace = {};
+  set->FPlace.Order = below->FPlace.Order + 1;
+  TV_INVARIANT(set->FPlace.Order < above->FPlace.Order);
+  set->FPlace.Below = below;
+  set->FPlace.Above = above;
+  below->FPlace.Above = set;
+  above->FPlace.Below = set;
+  ++FCount;
+}
+
+void TPropStack::Remove(TProperties* set) {
+  Unlist(set);
+  TProperties *below = set->FPlace.Below, *above = set->FPlace.Above;
+  (below ? below->FPlace.Above : FBottom) = above;
+  (above ? above->FPlace.Below : FTop) = below;
+  set->FPlace = {};
+  --FCount;
+  if (FSpare.size() < MaxSpareSets)
+    FSpare.push_back(set);
+  else
+    delete set;
+}
+
+void TPropStack::RemoveAt(int32_t index) { Remove(At(index)); }
+
+void TPropStack::Clear() {
+  for (TProperties* set = FTop; set;) {
+    TProperties* below = set->FPlace.Below;
+    delete set;
+    set = below;
+  }
+  // The spare sets too: they come from the node pool, which a parse should leave as it found it.
+  for (TProperties* set : FSpare) delete set;
+  FSpare.clear();
+  FTop = FBottom = nullptr;
+  FCount = 0;
+  FStyles = nullptr;
+  FIndexes = std::make_unique<TIndexes>();
+}
+
+TProperties* TPropStack::At(int32_t index) const {
+  TV_INVARIANT(index >= 0 && index < FCount);
+  TProperties* set;
+  if (index < FCount / 2) {
+    set = FBottom;
+    for (int32_t i = 0; i < index; ++i) set = set->FPlace.Above;
+  } else {
+    set = FTop;
+    for (int32_t i = FCount - 1; i > index; --i) set = set->FPlace.Below;
+  }
+  return set;
+}
+
+TProperties* TPropStack::PropAt(int32_t index) { return Current(At(index)); }
+
+TProperties* TPropStack::TopProp() { return Current(FTop); }
+
+TProperties* TPropStack::Current(TProperties* set) {
+  if (set && set->FPlace.Stale) Reinherit(set);
+  return set;
+}
+
+TProperties* TPropStack::Nearest(const std::string& tag) {
+  ++ModelSteps;
+  if (!FTop || FTop == FBottom) return nullptr;
+  if (FTop->Tag == tag) return FTop;
+  auto found = FIndexes->Keys.find(tag);
+  if (found == FIndexes->Keys.end()) return nullptr;
+  TProperties* set = TIndexes::Below(found->second, FTop->FPlace.Order);
+  return set == FBottom ? nullptr : set;
+}
+
+void TPropStack::RemoveAndReinherit(TProperties* set, TStyleList* styles) {
+  const uint64_t order = set->FPlace.Order;
+  const bool top = set == FTop;
+  Remove(set);
+  if (!styles || top) return;
+  // Every set above takes again what it does not set itself, when it is next read.
+  FStyles = styles;
+  FTop->FPlace.Stale = true;
+  TIndexes::TIndex& current = FIndexes->Current;
+  while (!current.empty() && std::prev(current.end())->first > order) {
+    ++ModelSteps;
+    TProperties* above = std::prev(current.end())->second;
+    above->FPlace.Stale = true;
+    TIndexes::Put(current, above, false, above->FPlace.ListedCurrent);
+    TIndexes::Put(FIndexes->LinkFontStops, above, !above->LinkFonts, above->FPlace.ListedLinkFontStop);
+  }
+}
+
+void TPropStack::List(TProperties* set) {
+  auto& place = set->FPlace;
+  const uint64_t own = OwnMask(*set);
+  for (uint64_t changed = own ^ place.ListedOwn; changed; changed &= changed - 1) {
+    const int32_t i = std::countr_zero(changed);
+    if (own >> i & 1)
+      FIndexes->Owners[i].emplace_hint(FIndexes->Owners[i].end(), place.Order, set);
+    else
+      FIndexes->Owners[i].erase(place.Order);
+  }
+  place.ListedOwn = own;
+  if (!place.ListedIdentity) {
+    ForEachKey(*set, [&](const std::string& key) {
+      TIndexes::TIndex& index = FIndexes->Keys[key];
+      index.emplace_hint(index.end(), place.Order, set);
+    });
+    place.ListedIdentity = true;
+  }
+  TIndexes::Put(FIndexes->Current, set, !place.Stale, place.ListedCurrent);
+  TIndexes::Put(FIndexes->LinkFontStops, set, !set->LinkFonts || !place.Stale, place.ListedLinkFontStop);
+  TIndexes::Put(FIndexes->Links, set, set->LinkFonts && set->Pseudo == "link", place.ListedLink);
+  // A set no longer on top is seldom written again: one alike its parent (an element nested in
+  // one of its kind, or one that changes nothing) keeps no copy of the values of its own.
+  const TProperties* below = place.Below;
+  if (!below || !std::as_const(*set).Values.SameAs(below->Values)) return;
+  set->Values.Share(below->Values);
+  // Its font is then its parent's when what else a font is made of is the parent's too.
+  if (set->FFont && below->FFont && set->FontBackground == below->FontBackground && set->Charset == below->Charset &&
+      set->DefaultFontFamily == below->DefaultFontFamily)
+    set->FFont = below->FFont;
+}
+
+void TPropStack::Unlist(TProperties* set) {
+  auto& place = set->FPlace;
+  for (uint64_t own = place.ListedOwn; own; own &= own - 1) FIndexes->Owners[std::countr_zero(own)].erase(place.Order);
+  if (place.ListedIdentity)
+    ForEachKey(*set, [&](const std::string& key) {
+      auto found = FIndexes->Keys.find(key);
+      // The keys are those it was listed by: an element's identity is set before a set is put
+      // above it, and never again.
+      if (!TV_INVARIANT(found != FIndexes->Keys.end())) return;
+      found->second.erase(place.Order);
+      if (found->second.empty()) FIndexes->Keys.erase(found);
+    });
+  if (place.ListedCurrent) FIndexes->Current.erase(place.Order);
+  if (place.ListedLinkFontStop) FIndexes->LinkFontStops.erase(place.Order);
+  if (place.ListedLink) FIndexes->Links.erase(place.Order);
+}
+
+// The set inherits again from its parent as it would have when each end tag took out a set below
+// it, the sets between inheriting again before it: each value it does not set itself comes from
+// the nearest set below that sets it or whose values still hold; its font is made again; its link
+// fonts are its parent's when the parent has some, else they go, unless it is a link, which builds
+// its own.
+void TPropStack::Reinherit(TProperties* set) {
+  auto& place = set->FPlace;
+  const uint64_t order = place.Order;
+  TProperties* current = TIndexes::Below(FIndexes->Current, order);
+  if (!TV_INVARIANT(current)) current = FBottom;
+  const uint64_t currentOrder = current->FPlace.Order;
+  for (int32_t i = 0; i < PropCount; ++i) {
+    if (set->SetByElement[i]) continue;
+    ++ModelSteps;
+    const TIndexes::TIndex& owners = FIndexes->Owners[i];
+    TProperties* from = current;
+    if (!owners.empty() && std::prev(owners.end())->first > currentOrder)
+      if (TProperties* owner = TIndexes::Below(owners, order); owner && owner->FPlace.Order > currentOrder)
+        from = owner;
+    set->Values[i] = std::as_const(*from).Values[i];
+  }
+  place.Stale = false;
+  TIndexes::Put(FIndexes->Current, set, true, place.ListedCurrent);
+  TIndexes::Put(FIndexes->LinkFontStops, set, true, place.ListedLinkFontStop);
+  set->FFont.reset();
+  if (!set->LinkFonts) return;
+  // The parent's link fonts: those of the nearest set that holds its own, when it has some and
+  // every set between has link fonts too; else those a link between them builds anew.
+  TProperties* stop = TIndexes::Below(FIndexes->LinkFontStops, order);
+  if (!TV_INVARIANT(stop)) stop = FBottom;
+  const TFontInfoArray* parentFonts = nullptr;
+  if (!stop->FPlace.Stale && stop->UseLinkFonts && stop->LinkFonts) {
+    parentFonts = stop->LinkFonts;
+  } else {
+    auto link = FIndexes->Links.upper_bound(stop->FPlace.Order);
+    if (link != FIndexes->Links.end() && link->first < order) parentFonts = Current(link->second)->LinkFonts;
+  }
+  if (parentFonts) {
+    set->LinkFonts->Assign(*parentFonts);
+  } else if (set->Pseudo != "link") {
+    delete set->LinkFonts;
+    set->LinkFonts = nullptr;
+    set->UseLinkFonts = false;
+    TIndexes::Put(FIndexes->Links, set, false, place.ListedLink);
+  } else if (TV_INVARIANT(FStyles)) {
+    set->BuildLinkFonts(*FStyles);
+  }
+}
+
+bool TPropStack::AncestorsMatch(const std::vector<TContextPart>& parts) {
+  if (!FTop || parts.size() < 2) return false;
+  size_t i = 1;
+  bool direct = parts[0].DirectChild;
+  for (TProperties* at = FTop->FPlace.Below; at && at != FBottom && i < parts.size();) {
+    const TContextPart& part = parts[i];
+    TProperties* match = nullptr;
+    if (direct) {
+      ++ModelSteps;
+      if (!PartMatches(part, *at)) return false;
+      match = at;
+    } else {
+      match = NearestMatch(part, at);
+      if (!match) return false;
+    }
+    if (i == parts.size() - 1) return true;
+    direct = part.DirectChild;
+    ++i;
+    at = match->FPlace.Below;
+  }
+  return false;
+}
+
+TProperties* TPropStack::NearestMatch(const TContextPart& part, TProperties* at) {
+  const std::string key = PartKey(part);
+  if (key.empty()) return at;
+  auto found = FIndexes->Keys.find(key);
+  // Sets at and below "at" are listed: only the top is not, and the walk starts below it.
+  if (found == FIndexes->Keys.end()) return nullptr;
+  const TIndexes::TIndex& index = found->second;
+  for (auto it = index.upper_bound(at->FPlace.Order); it != index.begin();) {
+    --it;
+    ++ModelSteps;
+    if (it->second == FBottom) return nullptr;
+    if (PartMatches(part, *it->second)) return it->second;
+  }
+  return nullptr;
+}
