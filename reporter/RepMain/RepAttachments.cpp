@@ -6,7 +6,9 @@
 #include "platform/runtime/FileUtils.h"
 #include "reporter/RepLogFile.h"
 #include "reporter/RepMain/RepDelivery.h"
+#include "reporter/RepMain/RepModuleInfo.h"
 #include "reporter/RepMain/RepPipeline.h"
+#include "reporter/RepMain/RepRegistry.h"
 #include "reporter/RepMain/RepReportText.h"
 #include "reporter/RepMain/RepScreenshot.h"
 #include "reporter/RepMain/RepStartup.h"
@@ -59,5 +61,10 @@ void CollectAttachments(bool forMail, TStrings& list) {
 void WriteXmlLogCopy() {
   const TDeliveryFiles& files = DeliveryFiles();
   if (files.XmlLog.empty()) return;
-  TLogFile(files.TempLog, true).ExportXml(files.XmlLog);
+  TLogFile log(files.TempLog, true);
+  // Names the report could not decipher may open with the password given since; the export
+  // deciphers under the key in force, so the key is that of the password.
+  if (const TZuroriZodModuleInfo* own = GetModuleInfo(ReporterModuleHandle())) log.Password = own->DataPassword;
+  if (!log.Password.empty()) UseCipherPassword(log.Password);
+  log.ExportXml(files.XmlLog);
 }

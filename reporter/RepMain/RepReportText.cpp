@@ -560,11 +560,9 @@ void SaveLogFile() {
         if (options.SendFlags & 4) r.BugReportTextCopy = log.AsText();
       }
       if (r.ActionAllowed && options.WriteLogFile) SaveOrKeepAside(log);
-    } catch (const std::exception& e) {
-      SetLastReporterError(eeLogError, e.what());
-      r.ActionAllowed = 0;
     } catch (...) {
-      SetLastReporterError(eeLogError, "Log");
+      // The error names its step, as every failed step of a report does: "[Log] " and the text.
+      ReportStepFailure(eeLogError, "Log");
       r.ActionAllowed = 0;
     }
     retry = false;
