@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/runtime/Modules.h"
 #include "platform/user/ControlWindows.h"
 #include "platform/user/WindowManager.h"
 
@@ -220,9 +221,19 @@ void FinishDestroy(HWND hwnd) {
 
 namespace {
 
+// The window manager's entries that the system's code looks up by name, and the rich-edit
+// control's library, whose class is registered with the others.
+void RegisterWindowManagerLibraries() {
+  RegisterSystemLibrary("user32.dll", {{"MonitorFromWindow", reinterpret_cast<void*>(&MonitorFromWindow)},
+                                       {"MonitorFromPoint", reinterpret_cast<void*>(&MonitorFromPoint)},
+                                       {"GetMonitorInfoA", reinterpret_cast<void*>(&GetMonitorInfo)}});
+  RegisterSystemLibrary("RICHED20.DLL", {});
+}
+
 // The classes every program finds ready, registered before the first window or class question.
 void EnsureSystemClasses() {
   static const bool registered = [] {
+    RegisterWindowManagerLibraries();
     RegisterMdiClientClass();
     RegisterScrollBarClass();
     RegisterButtonClass();
