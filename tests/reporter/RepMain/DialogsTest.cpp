@@ -603,7 +603,7 @@ TEST_F(ReportDialogs, DetailedCallStackRowWithALineGoesToTheDevelopmentEnvironme
     HWND page = ShownPage(dialog);
     ASSERT_TRUE(page);
     activate(page, 1);
-    ASSERT_TRUE(slot.Read(message, 5000));
+    EXPECT_TRUE(slot.Read(message, 5000));
     // The group's header has no line: it opens or closes its group and sends nothing.
     activate(page, 0);
     EXPECT_EQ(SendMessage(GetDlgItem(page, 103), LVM_GETITEMCOUNT, 0, 0), 1);
