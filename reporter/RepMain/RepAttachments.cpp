@@ -4,6 +4,8 @@
 
 #include "platform/runtime/DateTime.h"
 #include "platform/runtime/FileUtils.h"
+#include "platform/runtime/Processes.h"
+#include "platform/runtime/SysUtils.h"
 #include "reporter/RepLogFile.h"
 #include "reporter/RepMain/RepDelivery.h"
 #include "reporter/RepMain/RepModuleInfo.h"
@@ -31,6 +33,15 @@ std::string XmlLogFileName() {
 }
 
 std::string BugReportZipName() { return InReportFolder("BugReport.zip"); }
+
+std::string LeakDataFileName() {
+  // Written at every end of a program with the tracker on, and holding the account passwords:
+  // the user's own folder, the same for every run, rather than a report folder made per process.
+  const std::string folder = PrivateTempDir("tarvolin-reporter");
+  if (folder.empty()) return "";
+  return folder + IntToHex(static_cast<int64_t>(GetCurrentProcessId()), 8) +
+         IntToHex(static_cast<int64_t>(ReporterModuleHandle()), 8) + ".bin";
+}
 
 std::string AttachmentName(const std::string& fileName) {
   const std::string name = ExtractFileName(fileName);

@@ -6,9 +6,11 @@
 #include <cstring>
 
 #include "platform/runtime/Faults.h"
+#include "platform/runtime/FileUtils.h"
 #include "platform/runtime/Threads.h"
 #include "reporter/RepCore.h"
 #include "reporter/RepLeaks.h"
+#include "reporter/RepMain/RepAttachments.h"
 #include "reporter/RepMain/RepCallStack.h"
 #include "reporter/RepMain/RepEvents.h"
 #include "reporter/RepMain/RepExceptionRecord.h"
@@ -30,6 +32,19 @@ TLeakTotals& Totals() {
   return totals;
 }
 
+TZuroriZodModuleOptions* OwnRegisteredOptions() {
+  TZuroriZodModuleInfo* own = ModulesRegistry() ? ModulesRegistry()->Find(ReporterModuleHandle()) : nullptr;
+  return own ? own->Options.get() : nullptr;
+}
+
+// The registry made again holds the options of the program's data; the program may have
+// changed them while it ran, and those are the ones its shut-down left.
+void LoadOptionsLeftForLeaks() {
+  const char* file = LeakCallbacks().DataFileName;
+  if (TZuroriZodModuleOptions* options = OwnRegisteredOptions(); options && *file && FileExists(file))
+    options->LoadFromFile(file);
+}
+
 void Internal_ResetLeaks() {
   if (!IsReportingEnabled()) return;
   TLeakTotals& t = Totals();
@@ -39,6 +54,7 @@ void Internal_ResetLeaks() {
   if (!IsReporterRunning()) {
     RestartReporterForLeaks();
     t.Restarted = true;
+    RunGuardedSection(LoadOptionsLeftForLeaks, "Internal_ResetLeaks");
   }
 }
 
@@ -114,6 +130,10 @@ void ReportBlockError(int32_t text, uintptr_t returnAddress) {
 void RaiseMemoryOverrun(uintptr_t returnAddress) { ReportBlockError<EMemoryOverrun>(155, returnAddress); }
 void RaiseMultiFree(uintptr_t returnAddress) { ReportBlockError<EMultiFree>(154, returnAddress); }
 
+void DeleteLeakDataFile() {
+  if (const char* file = LeakCallbacks().DataFileName; *file) DeleteFile(file);
+}
+
 }  // namespace
 
 std::string LeakReportMessage(const TZuroriZodModuleOptions& options, uint32_t size, uint32_t count) {
@@ -128,5 +148,21 @@ void RegisterLeakCallbacks() {
   callbacks.OnLeaksEnd = Internal_ShowLeaks;
   callbacks.OnLeakOverrun = RaiseMemoryOverrun;
   callbacks.OnLeakDoubleFree = RaiseMultiFree;
+  callbacks.OnLeakTrackerDone = DeleteLeakDataFile;
+  // A name that does not fit is no name: the report then takes the program's own options.
+  if (const std::string file = LeakDataFileName(); file.size() < sizeof callbacks.DataFileName)
+    std::memcpy(callbacks.DataFileName, file.c_str(), file.size() + 1);
   SetLeakCallbacks(callbacks);
+}
+
+void SaveOptionsForLeakReport() {
+  const TZuroriZodModuleOptions* options = OwnRegisteredOptions();
+  const std::string file = LeakDataFileName();
+  if (!options || file.empty()) return;
+  // Without the file the report takes the program's own options; the rest of the shut-down
+  // must not be lost to a full or broken temporary folder.
+  try {
+    options->SaveToFile(file);
+  } catch (const Exception&) {
+  }
 }

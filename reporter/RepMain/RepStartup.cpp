@@ -148,6 +148,7 @@ void ReporterFinalize() {
   r.CustomWebFieldsList.reset();
   r.CurrentExceptionRecord = TZuroriZodExceptionRecord{};
   s.Threads.reset();
+  if (LeakTrackerEnabled()) SaveOptionsForLeakReport();
   s.Modules.reset();
   s.Processes.reset();
   s.ReportOptions.reset();
