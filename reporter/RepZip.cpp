@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <new>
 #include <random>
 #include <vector>
 
@@ -90,7 +91,12 @@ void ZipFileTime(int64_t fileDate, zip_fileinfo& info) {
 bool ReadWholeFile(const std::string& fileName, uint32_t size, std::vector<uint8_t>& data) {
   std::FILE* file = std::fopen(fileName.c_str(), "rb");
   if (file == nullptr) return false;
-  data.resize(size);
+  try {
+    data.resize(size);
+  } catch (const std::bad_alloc&) {  // larger than one buffer can be: as unreadable
+    std::fclose(file);
+    return false;
+  }
   const size_t got = size == 0 ? 0 : std::fread(data.data(), 1, size, file);
   std::fclose(file);
   return got == size;
@@ -112,6 +118,9 @@ bool ZipAddFile(TZipHandle zip, const std::string& fileName, const std::string& 
                 const std::string& password) {
   TFileAttributeData file;
   if (zip == nullptr || !GetFileAttributesEx(fileName, file) || (file.Attr & faDirectory)) return false;
+  // The archive's sizes have 32 bits: a larger file would go in cut to the low 32 bits of its
+  // size, whole as far as any reader could tell. It is left out as a file too large to read.
+  if (file.Size > UINT32_MAX) return false;
   const auto size = static_cast<uint32_t>(file.Size);
   zip_fileinfo info;
   ZipFileTime(file.Time, info);

@@ -83,4 +83,28 @@ TEST_F(ZipWriterTest, ReplacesAnExistingFileAndSkipsAMissingOne) {
   EXPECT_EQ(ZipFileSize(Path("log.xml")), ReadTextFile(dir / "log.xml").size());
 }
 
+// A file the archive cannot hold whole is left out, never cut: a folder, and a file of 4 GiB and
+// 10 bytes whose size, cut to the archive's 32 bits, would read as 10 (the file is sparse: it
+// takes no disk space).
+TEST_F(ZipWriterTest, FilesThatCannotGoInWholeAreLeftOut) {
+  fs::create_directories(dir / "folder");
+  {
+    std::FILE* large = std::fopen(Path("large.bin").c_str(), "wb");
+    ASSERT_NE(large, nullptr);
+    std::fclose(large);
+  }
+  fs::resize_file(dir / "large.bin", (uintmax_t(1) << 32) + 10);
+  {
+    TZipWriter zip(Path("BugReport.zip"), "");
+    zip.AddFile(Path("folder"), "folder");
+    zip.AddFile(Path("large.bin"), "large.bin");
+    zip.AddFile(Path("log.xml"), "log.xml");
+  }
+  std::string listing;
+  ASSERT_EQ(Run("unzip -l " + Path("BugReport.zip"), &listing), 0) << listing;
+  EXPECT_EQ(listing.find("folder"), std::string::npos) << listing;
+  EXPECT_EQ(listing.find("large.bin"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("log.xml"), std::string::npos) << listing;
+}
+
 }  // namespace
