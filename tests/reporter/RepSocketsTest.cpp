@@ -523,6 +523,8 @@ TEST_F(MailExchangerTest, SystemServersComeFromTheNetworkLibraryFoundByName) {
     EXPECT_EQ(gLibraryCalls, c.calls) << c.name;
     EXPECT_EQ(LibraryLoadCount("IPHLPAPI.DLL"), 0) << c.name << ": the library is freed after the look-up";
   }
+  // The system's library again, for the tests that run after this one in the same process.
+  RegisterSystemLibrary("IPHLPAPI.DLL", {{"GetNetworkParams", reinterpret_cast<void*>(&GetNetworkParams)}});
   SetLibraryMissing("IPHLPAPI.DLL", false);
   SetResolverConfigFile("/etc/resolv.conf");
 }
