@@ -52,6 +52,9 @@ struct TLeakCallbacks {
   // Stack: kLeakStackDepth call sites, the place that made the block first, 0 after the last.
   void (*OnLeakAdd)(const std::string& typeName, uint32_t size, uint32_t count, const uintptr_t* stack) = nullptr;
   void (*OnLeaksEnd)() = nullptr;
+  // Where the reporter's shut-down leaves its options for the report, which runs after it; a
+  // buffer, since a text made while tracking would itself be a block the report finds live.
+  char DataFileName[1024] = {};
 };
 
 // Unit start-up: installs the tracker when the program's data block asks for it (leak option

@@ -15,6 +15,8 @@
 #include "platform/runtime/Processes.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/runtime/WholeFile.h"
+#include "reporter/RepBase64.h"
+#include "reporter/RepCipher.h"
 #include "reporter/RepCore.h"
 #include "reporter/RepXml.h"
 
@@ -535,6 +537,49 @@ std::string XmlAddValueText(const std::string& value) {
   return out;
 }
 
+std::string SplitNameValue(const std::string& text) {
+  const size_t equals = text.find('=');
+  return equals == std::string::npos ? text : text.substr(equals + 1);
+}
+
+bool IsIdentifierText(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '@' || c == '_';
+  });
+}
+
+namespace {
+
+// The lookup marks an enciphered unit name with "p" for a source of this program's language.
+const char* const kProgramSourceExtension = ".cpp";
+const char* const kOtherSourceExtension = ".c";
+
+std::string DecipheredName(const std::string& base64) {
+  std::string raw = Base64DecodeString(base64);
+  DecryptBuffer(raw.data(), raw.data(), raw.size());
+  return raw;
+}
+
+// A row whose names the report kept enciphered ("?" and their Base64 form): the names under the
+// key in force; a result that is no name means another key, and the cells stay as they are.
+void DecipherRowNames(std::string& unit, std::string& className, std::string& procedure) {
+  std::string u = DecipheredName(unit.size() > 2 ? unit.substr(2) : "");
+  if (ExtractFileExt(u).empty())
+    u += unit.size() > 1 && unit[1] == 'p' ? kProgramSourceExtension : kOtherSourceExtension;
+  std::string p = DecipheredName(procedure.substr(std::min<size_t>(1, procedure.size())));
+  std::string c;
+  if (const size_t dot = p.find('.'); dot != std::string::npos) {
+    c = p.substr(0, dot);
+    p = p.substr(dot + 1);
+  } else if (!className.empty()) {
+    c = DecipheredName(className.substr(1));
+  }
+  if (!IsIdentifierText(u) || !IsIdentifierText(c) || !IsIdentifierText(p)) return;
+  unit = u, className = c, procedure = p;
+}
+
+}  // namespace
+
 std::string TLogFile::ReportVersion(int32_t index) const {
   const std::string& report = Report(index);
   const std::string first = report.substr(0, report.find("\r\n"));
@@ -611,6 +656,21 @@ std::string TLogFile::CpuPart(int32_t index) const {
   if (second == std::string::npos || second <= at) return "";
   std::string cpu = report.substr(at, second - at);
   return cpu.find("RAX") == std::string::npos ? "" : cpu;
+}
+
+std::string TLogFile::ReproducePart(int32_t index) const {
+  const std::string& report = Report(index);
+  size_t at = std::string::npos;
+  for (int i = 0; i < 3; ++i)
+    if ((at = report.find(kTableStart, at == std::string::npos ? 0 : at + 1)) == std::string::npos) return "";
+  for (int i = 0; i < 3; ++i)
+    if ((at = report.find(kTitleEnd, at + 1)) == std::string::npos) return "";
+  const size_t underlineEnd = report.find("\r\n", at + 3);
+  if (underlineEnd == std::string::npos) return "";
+  const size_t end = report.find(kEmptyLine, underlineEnd);
+  // The notes end before the empty line: their last character is the user's and stays.
+  return end == std::string::npos || end < underlineEnd + 2 ? ""
+                                                            : report.substr(underlineEnd + 2, end - underlineEnd - 2);
 }
 
 std::string TLogFile::HeaderToXml(int32_t index) const {
@@ -695,24 +755,22 @@ std::string TLogFile::CallStackToXml(int32_t index) const {
       topLevel = false;
       lastWasGroupOrItem = true;
       const char* names[3] = {"ID", "Priority", "Class"};
-      for (size_t f = 0; f < 3 && f < fields.size(); ++f) {
-        const size_t equals = fields[f].find('=');
-        group->AddAttribute(names[f], equals == std::string::npos ? fields[f] : fields[f].substr(equals + 1));
-      }
+      for (size_t f = 0; f < 3 && f < fields.size(); ++f) group->AddAttribute(names[f], SplitNameValue(fields[f]));
       group->AddAttribute("MainThread", fields.size() > 3 ? "True" : "False");
       continue;
     }
     if (!group) group = stack.AddChild("ExceptionThread"), anyGroup = true, topLevel = false;
     lastWasGroupOrItem = true;
     TXMLItem* item = group->AddChild("Line");
-    std::string procedure = Cell(cells, 4);
+    std::string unit = Cell(cells, 2), className = Cell(cells, 3), procedure = Cell(cells, 4);
+    if (unit.starts_with("?") && !Password.empty()) DecipherRowNames(unit, className, procedure);
     if (procedure.starts_with("@")) procedure[0] = '_';
     const std::string lineCell = cells.back();
     const size_t bracket = lineCell.find('[');
     item->AddAttribute("Address", Cell(cells, 0));
     item->AddAttribute("Module", Cell(cells, 1));
-    item->AddAttribute("Unit", Cell(cells, 2));
-    item->AddAttribute("Class", Cell(cells, 3));
+    item->AddAttribute("Unit", unit);
+    item->AddAttribute("Class", className);
     item->AddAttribute("Procedure", procedure);
     item->AddAttribute("Number", bracket == std::string::npos ? lineCell : lineCell.substr(0, bracket));
     item->AddAttribute("Offset", bracket == std::string::npos || lineCell.size() < bracket + 2
@@ -802,9 +860,16 @@ std::string TLogFile::CpuToXml(int32_t index) const {
   return ElementText(root);
 }
 
+std::string TLogFile::ReproduceToXml(int32_t index) const {
+  if (ReportVersion(index) >= "5.0") return "";
+  TXMLItem notes("HoToReproduce");
+  notes.AddAttribute("Text", ReproducePart(index));
+  return ElementText(notes);
+}
+
 std::string TLogFile::ReportToXml(int32_t index) const {
   const std::string body = HeaderToXml(index) + CallStackToXml(index) + ModulesToXml(index) + ProcessesToXml(index) +
-                           AssemblerToXml(index) + CpuToXml(index);
+                           AssemblerToXml(index) + CpuToXml(index) + ReproduceToXml(index);
   return IndentInner("<Log Version=\"" + XmlEscape(ReportVersion(index)) + "\">", body, "</Log>");
 }
 

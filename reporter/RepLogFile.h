@@ -15,8 +15,10 @@
 // process that cannot have it keeps its report in a file of its own beside the log, and every
 // load of the log takes such files in (the next save by a lock holder writes them into the log
 // and removes them), so a report is neither lost nor waited for without end. Its XML export turns each report back into
-// elements: header items, call-stack groups and rows, modules, processes, assembler lines and
-// the CPU registers, stack and memory dump.
+// elements: header items, call-stack groups and rows, modules, processes, assembler lines, the
+// CPU registers, stack and memory dump, and the reproduce notes of reports older than 5.0. With
+// a password, call-stack names that a report kept enciphered are deciphered under the cipher
+// key in force (that of the module's debug data).
 // The text helpers below are the ones the log reads and writes fields with (CR LF line ends).
 #pragma once
 
@@ -71,6 +73,10 @@ std::vector<std::string> ExceptionGroupCells(const std::string& report);
 
 // A header value read back: ":_" is ": " again and "." lines are empty lines.
 std::string XmlAddValueText(const std::string& value);
+// The part after the first "=" (the whole text without one).
+std::string SplitNameValue(const std::string& text);
+// Only letters, digits, ".", "@" and "_" (true for the empty text).
+bool IsIdentifierText(const std::string& text);
 
 class TLogFile {
  public:
@@ -114,16 +120,20 @@ class TLogFile {
   std::string ProcessesPart(int32_t index) const;
   std::string AssemblerPart(int32_t index) const;
   std::string CpuPart(int32_t index) const;
+  std::string ReproducePart(int32_t index) const;
   std::string HeaderToXml(int32_t index) const;
   std::string CallStackToXml(int32_t index) const;
   std::string ModulesToXml(int32_t index) const;
   std::string ProcessesToXml(int32_t index) const;
   std::string AssemblerToXml(int32_t index) const;
   std::string CpuToXml(int32_t index) const;
+  // Empty for reports of version 5.0 and later, which keep the notes in the header.
+  std::string ReproduceToXml(int32_t index) const;
   std::string ReportToXml(int32_t index) const;
   std::string AllToXml() const;
   void ExportXml(const std::string& fileName) const;
 
+  // The password of the module's enciphered debug data; empty: names stay as the report has them.
   std::string Password;
   // Called between the two halves of the temporary file's writing; false makes the writing fail
   // (tests stop a writer there or make it fail).

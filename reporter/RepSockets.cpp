@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/runtime/Modules.h"
 #include "platform/runtime/SysTime.h"
 #include "reporter/RepCore.h"
 
@@ -424,11 +425,14 @@ std::unique_ptr<TStringList> DnsServerList() {
       return list;
     }
   }
+  // A system without the network settings' library still has the public server.
+  const TLoadedLibrary iphlpapi("IPHLPAPI.DLL");
+  const auto networkParams = iphlpapi.Entry<DWORD (*)(FIXED_INFO*, ULONG&)>("GetNetworkParams");
   ULONG size = 0;
-  if (GetNetworkParams(nullptr, size) == ERROR_BUFFER_OVERFLOW && size >= sizeof(FIXED_INFO)) {
+  if (networkParams && networkParams(nullptr, size) == ERROR_BUFFER_OVERFLOW && size >= sizeof(FIXED_INFO)) {
     std::vector<uint64_t> buffer((size + 7) / 8);
     auto* info = reinterpret_cast<FIXED_INFO*>(buffer.data());
-    if (GetNetworkParams(info, size) == 0)
+    if (networkParams(info, size) == 0)
       for (IP_ADDR_STRING* e = &info->DnsServerList; e; e = e->Next)
         AddDnsServer(*list, DnsServerText(e->IpAddress.String));
   }
@@ -576,6 +580,9 @@ void ResolveMailExchanger(const std::string& email, uint32_t timeout, std::strin
   size_t at = email.find('@');
   std::string domain = at == std::string::npos ? email : email.substr(at + 1);
   uint32_t t = (timeout + 150) / 3;
+  // The sockets below would start the networking anyway; started first, it has the system's
+  // network library ready for the list of servers (a reporter's helper starts nothing before).
+  WinsockStartup();
   auto servers = DnsServerList();
   bool settled = false;  // a server has answered for good
   for (int32_t i = 0; i < servers->Count() && host.empty() && !settled; ++i) {

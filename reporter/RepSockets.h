@@ -141,7 +141,8 @@ void DoneRepSockets();
 
 // ---- Mail exchanger lookup ----
 
-// The DNS servers to ask: the system's, then one public server. Tests replace the whole list
+// The DNS servers to ask: the system's (from GetNetworkParams of "IPHLPAPI.DLL", looked up by
+// name; none without it), then one public server. Tests replace the whole list
 // (an empty list restores the system's) and the port asked.
 std::unique_ptr<TStringList> DnsServerList();
 std::string DnsServerText(const char* address);

@@ -3,13 +3,16 @@
 #include <zip.h>
 #include <zlib.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <ctime>
+#include <new>
 #include <random>
 #include <vector>
 
 #include "platform/runtime/Compression.h"
+#include "platform/runtime/Exceptions.h"
 #include "platform/runtime/FileUtils.h"
+#include "platform/runtime/Streams.h"
 #include "reporter/RepHash.h"
 
 namespace {
@@ -87,13 +90,26 @@ void ZipFileTime(int64_t fileDate, zip_fileinfo& info) {
   info.tmz_date.tm_year = (dosDate >> 9) + 1980;
 }
 
+// Others may read the file meanwhile but not write it, so the entry is the file as it stood; a
+// file being written, or one that is no regular file (a pipe would wait for a writer for good), is
+// left out like an unreadable one.
 bool ReadWholeFile(const std::string& fileName, uint32_t size, std::vector<uint8_t>& data) {
-  std::FILE* file = std::fopen(fileName.c_str(), "rb");
-  if (file == nullptr) return false;
-  data.resize(size);
-  const size_t got = size == 0 ? 0 : std::fread(data.data(), 1, size, file);
-  std::fclose(file);
-  return got == size;
+  try {
+    TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);
+    data.resize(size);  // larger than one buffer can be: as unreadable
+    size_t got = 0;
+    while (got < size) {
+      const auto chunk = static_cast<int32_t>(std::min<size_t>(size - got, size_t(1) << 30));
+      const int32_t read = file.Read(data.data() + got, chunk);
+      if (read <= 0) break;
+      got += static_cast<size_t>(read);
+    }
+    return got == size;
+  } catch (const EFOpenError&) {
+    return false;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
 }
 
 }  // namespace
@@ -112,6 +128,9 @@ bool ZipAddFile(TZipHandle zip, const std::string& fileName, const std::string& 
                 const std::string& password) {
   TFileAttributeData file;
   if (zip == nullptr || !GetFileAttributesEx(fileName, file) || (file.Attr & faDirectory)) return false;
+  // The archive's sizes have 32 bits: a larger file would go in cut to the low 32 bits of its
+  // size, whole as far as any reader could tell. It is left out as a file too large to read.
+  if (file.Size > UINT32_MAX) return false;
   const auto size = static_cast<uint32_t>(file.Size);
   zip_fileinfo info;
   ZipFileTime(file.Time, info);

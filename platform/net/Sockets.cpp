@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/runtime/Kernel.h"
+#include "platform/runtime/Modules.h"
 
 namespace {
 
@@ -86,6 +87,12 @@ int CodeOfWait(int fd, int error) {
 }  // namespace
 
 int WSAStartup(WORD versionRequested, WSADATA& data) {
+  // The network settings' library, which the system's code loads by name, is there once the
+  // program has started its networking.
+  static std::once_flag registered;
+  std::call_once(registered, [] {
+    RegisterSystemLibrary("IPHLPAPI.DLL", {{"GetNetworkParams", reinterpret_cast<void*>(&GetNetworkParams)}});
+  });
   data = WSADATA{};
   data.wVersion = versionRequested;
   data.wHighVersion = 0x0202;

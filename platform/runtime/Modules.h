@@ -98,6 +98,26 @@ void* GetProcAddress(HMODULE module, const char* name);
 BOOL FreeLibrary(HMODULE module);
 // How often the library of that name is loaded now (0 when not at all).
 int LibraryLoadCount(const std::string& name);
+// A library of the system loaded by its name for the length of a scope, as the system's code
+// loads one around a use and frees it after; without such a library it has no entries.
+class TLoadedLibrary {
+ public:
+  explicit TLoadedLibrary(const std::string& name) : FModule(LoadLibrary(name)) {}
+  ~TLoadedLibrary() {
+    if (FModule) FreeLibrary(FModule);
+  }
+  TLoadedLibrary(const TLoadedLibrary&) = delete;
+  TLoadedLibrary& operator=(const TLoadedLibrary&) = delete;
+  bool Loaded() const { return FModule != nullptr; }
+  // The entry of that name as a function of type F; null when the library has none.
+  template <typename F>
+  F Entry(const char* name) const {
+    return FModule ? reinterpret_cast<F>(GetProcAddress(FModule, name)) : nullptr;
+  }
+
+ private:
+  HMODULE FModule;
+};
 // The seam of a system that lacks a library: while missing, LoadLibrary of the name fails as
 // it does for a library that was never installed.
 void SetLibraryMissing(const std::string& name, bool missing);

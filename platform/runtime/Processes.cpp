@@ -73,6 +73,8 @@ uint32_t GetCurrentProcessId() {
   return id;
 }
 
+uint32_t GetParentProcessId() { return static_cast<uint32_t>(getppid()); }
+
 void SetEnvironmentVariable(const std::string& name, const std::string& value) {
   std::lock_guard lock(EnvironmentLock());
   if (value.empty())

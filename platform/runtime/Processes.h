@@ -9,6 +9,8 @@
 
 // The id of the running process.
 uint32_t GetCurrentProcessId();
+// The id of the process that started this one (1 or a reaper's once that one has ended).
+uint32_t GetParentProcessId();
 
 // A child process started by CreateProcess.
 struct TProcessInformation {

@@ -1,4 +1,5 @@
-// Scope guards for the window DC pairs: GetDC with ReleaseDC, BeginPaint with EndPaint.
+// Scope guards for the window DC pairs: GetDC or GetWindowDC with ReleaseDC, BeginPaint with
+// EndPaint.
 // The drawing pairs inside them (selected and owned objects, saved states) are the guards of
 // platform/gdi/GdiGuards.h.
 #pragma once
@@ -16,6 +17,23 @@ class TWindowDC {
   TWindowDC& operator=(const TWindowDC&) = delete;
 
   HDC Dc() const { return FDc; }
+  operator HDC() const { return FDc; }
+
+ private:
+  HWND FWindow;
+  HDC FDc;
+};
+
+// A DC on the whole window, its frame and caption included (GetWindowDC), for the scope.
+class TWholeWindowDC {
+ public:
+  explicit TWholeWindowDC(HWND window) : FWindow(window), FDc(GetWindowDC(window)) {}
+  ~TWholeWindowDC() {
+    if (FDc) ReleaseDC(FWindow, FDc);
+  }
+  TWholeWindowDC(const TWholeWindowDC&) = delete;
+  TWholeWindowDC& operator=(const TWholeWindowDC&) = delete;
+
   operator HDC() const { return FDc; }
 
  private:

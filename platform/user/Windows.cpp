@@ -6,6 +6,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/runtime/Modules.h"
+#include "platform/runtime/Processes.h"
 #include "platform/user/ControlWindows.h"
 #include "platform/user/WindowManager.h"
 
@@ -220,9 +222,31 @@ void FinishDestroy(HWND hwnd) {
 
 namespace {
 
+// Lets the process of that id (ASFW_ANY, all bits set: any process) bring its windows to the
+// front. Here the window manager alone decides which program's window comes to the front, by the
+// user's last action, and no program can hand that decision to another: the call grants nothing
+// and answers as the system's does, TRUE for any process or a running one, else FALSE. The
+// system's code finds it only by name.
+BOOL AllowSetForegroundWindow(DWORD processId) {
+  constexpr DWORD ASFW_ANY = 0xFFFFFFFF;
+  return processId == ASFW_ANY || IsProcessRunning(processId) ? TRUE : FALSE;
+}
+
+// The window manager's entries that the system's code looks up by name, and the rich-edit
+// control's library, whose class is registered with the others.
+void RegisterWindowManagerLibraries() {
+  RegisterSystemLibrary("user32.dll",
+                        {{"MonitorFromWindow", reinterpret_cast<void*>(&MonitorFromWindow)},
+                         {"MonitorFromPoint", reinterpret_cast<void*>(&MonitorFromPoint)},
+                         {"GetMonitorInfoA", reinterpret_cast<void*>(&GetMonitorInfo)},
+                         {"AllowSetForegroundWindow", reinterpret_cast<void*>(&AllowSetForegroundWindow)}});
+  RegisterSystemLibrary("RICHED20.DLL", {});
+}
+
 // The classes every program finds ready, registered before the first window or class question.
 void EnsureSystemClasses() {
   static const bool registered = [] {
+    RegisterWindowManagerLibraries();
     RegisterMdiClientClass();
     RegisterScrollBarClass();
     RegisterButtonClass();

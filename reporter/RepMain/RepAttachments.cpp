@@ -4,9 +4,13 @@
 
 #include "platform/runtime/DateTime.h"
 #include "platform/runtime/FileUtils.h"
+#include "platform/runtime/Processes.h"
+#include "platform/runtime/SysUtils.h"
 #include "reporter/RepLogFile.h"
 #include "reporter/RepMain/RepDelivery.h"
+#include "reporter/RepMain/RepModuleInfo.h"
 #include "reporter/RepMain/RepPipeline.h"
+#include "reporter/RepMain/RepRegistry.h"
 #include "reporter/RepMain/RepReportText.h"
 #include "reporter/RepMain/RepScreenshot.h"
 #include "reporter/RepMain/RepStartup.h"
@@ -29,6 +33,15 @@ std::string XmlLogFileName() {
 }
 
 std::string BugReportZipName() { return InReportFolder("BugReport.zip"); }
+
+std::string LeakDataFileName() {
+  // Written at every end of a program with the tracker on, and holding the account passwords:
+  // the user's own folder, the same for every run, rather than a report folder made per process.
+  const std::string folder = PrivateTempDir("tarvolin-reporter");
+  if (folder.empty()) return "";
+  return folder + IntToHex(static_cast<int64_t>(GetCurrentProcessId()), 8) +
+         IntToHex(static_cast<int64_t>(ReporterModuleHandle()), 8) + ".bin";
+}
 
 std::string AttachmentName(const std::string& fileName) {
   const std::string name = ExtractFileName(fileName);
@@ -59,5 +72,10 @@ void CollectAttachments(bool forMail, TStrings& list) {
 void WriteXmlLogCopy() {
   const TDeliveryFiles& files = DeliveryFiles();
   if (files.XmlLog.empty()) return;
-  TLogFile(files.TempLog, true).ExportXml(files.XmlLog);
+  TLogFile log(files.TempLog, true);
+  // Names the report could not decipher may open with the password given since; the export
+  // deciphers under the key in force, so the key is that of the password.
+  if (const TZuroriZodModuleInfo* own = GetModuleInfo(ReporterModuleHandle())) log.Password = own->DataPassword;
+  if (!log.Password.empty()) UseCipherPassword(log.Password);
+  log.ExportXml(files.XmlLog);
 }

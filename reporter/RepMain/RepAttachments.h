@@ -11,6 +11,10 @@
 std::string TempLogFileName();
 std::string XmlLogFileName();
 std::string BugReportZipName();
+// The file that carries this module's options from the reporter's shut-down to the leak report
+// after it: the process id and the reporter's module handle, each in at least 8 hexadecimal
+// digits, and ".bin"; empty when no private temporary folder can be had.
+std::string LeakDataFileName();
 // The name a file is sent under: its own file name, with "__" + the computer name (SendFlags
 // bit 9) and then "__" + the exception's time as yyyymmddhhnnss (bit 8) before its extension.
 std::string AttachmentName(const std::string& fileName);

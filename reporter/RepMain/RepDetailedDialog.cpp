@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "platform/gdi/GdiGuards.h"
+#include "platform/gdi/Region.h"
 #include "platform/gdi/Text.h"
 #include "platform/runtime/Resources.h"
 #include "platform/runtime/SysUtils.h"
@@ -188,7 +189,11 @@ void Layout(HWND dialog, UINT kind, int cw, int ch) {
   TReportState& r = Report();
   SetWindowPos(Item(dialog, kTabControl), nullptr, 4, 52, cw - 8, ch - 90 - gDd.CheckRowHeight,
                SWP_NOREDRAW | SWP_NOACTIVATE | SWP_NOZORDER);
-  InvalidateRect(dialog, nullptr, FALSE);
+  // The page repaints itself: only what lies around it is drawn again, so it does not flicker.
+  TOwnedObject<HRGN> around(CreateRectRgn(0, 0, cw, ch));
+  TOwnedObject<HRGN> page(CreateRectRgn(6, 80, cw - 10, ch - 52 - gDd.CheckRowHeight));
+  CombineRgn(around, around, page, RGN_DIFF);
+  InvalidateRgn(dialog, around, FALSE);
   if (d.DetailedMode) MoveWindow(Item(dialog, kMessageItem), 48, 8, cw - 56, 42, TRUE);
   gDd.ButtonWidth = 75;
   for (int t : {17, 18, 19, 20, 21})

@@ -4,16 +4,21 @@
 #include "reporter/RepMain/RepDetailedPages.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/gdi/GdiGuards.h"
 #include "platform/gdi/Text.h"
 #include "platform/runtime/FileUtils.h"
+#include "platform/runtime/Mailslots.h"
+#include "platform/runtime/Modules.h"
+#include "platform/runtime/Processes.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/user/DCGuards.h"
 #include "platform/user/ReportControls.h"
 #include "reporter/RepMain/RepDetailedDialog.h"
 #include "reporter/RepMain/RepDetailedRtf.h"
 #include "reporter/RepMain/RepDialogs.h"
+#include "reporter/RepMain/RepFreeze.h"
 #include "reporter/RepMain/RepListViewItems.h"
 #include "reporter/RepMain/RepLookup.h"
 #include "reporter/RepMain/RepModuleInfo.h"
@@ -262,7 +267,67 @@ INT_PTR ListPage(HWND page, UINT msg, WPARAM wParam, LPARAM lParam, int32_t head
   }
 }
 
+std::string CellText(HWND list, int32_t row, int32_t column) {
+  char text[256] = {};
+  LVITEM item;
+  item.iSubItem = column;
+  item.pszText = text;
+  item.cchTextMax = sizeof text;
+  SendMessage(list, LVM_GETITEMTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+  return Trim(text);
+}
+
+// A row with a line: its position goes to the development environment; false for any other row.
+bool ActivateSourceRow(HWND list, int32_t row) {
+  const std::string lineCell = CellText(list, row, 5);
+  if (lineCell.empty()) return false;
+  std::string line, offset;
+  LineCellPosition(lineCell, line, offset);
+  int64_t address = 0;
+  const TZuroriZodModuleInfo* module = TryStrToInt64("$" + CellText(list, row, 0), address)
+                                           ? GetModuleInfoOfAddress(static_cast<uintptr_t>(address))
+                                           : nullptr;
+  SendSourcePositionToIde(line, CellText(list, row, 2), CellText(list, row, 3), module ? module->CompileDate : 0,
+                          offset, CellText(list, row, 4));
+  return true;
+}
+
 }  // namespace
+
+TIdeSourceRecord IdeSourceRecord(const std::string& line, const std::string& unit, const std::string& className,
+                                 double compileDate, const std::string& offset, const std::string& procedure) {
+  TIdeSourceRecord record{};
+  auto put = [&record](size_t at, const std::string& text) {
+    std::memcpy(record.data() + at, text.data(), std::min<size_t>(text.size(), 89));
+  };
+  put(90, unit);
+  put(180, className);
+  put(270, procedure);
+  const int32_t lineNumber = StrToIntDef(Trim(line), 0);
+  const int32_t offsetNumber = StrToIntDef(Trim(offset.empty() ? "-1" : offset), -1);
+  std::memcpy(record.data() + 360, &lineNumber, 4);
+  std::memcpy(record.data() + 364, &offsetNumber, 4);
+  std::memcpy(record.data() + 368, &compileDate, 8);
+  return record;
+}
+
+void SendSourcePositionToIde(const std::string& line, const std::string& unit, const std::string& className,
+                             double compileDate, const std::string& offset, const std::string& procedure) {
+  if (Trim(line).empty()) return;
+  SendToIdeMailslot("ZuroriZod", IdeSourceRecord(line, unit, className, compileDate, offset, procedure));
+}
+
+void SendToIdeMailslot(const std::string& name, const TIdeSourceRecord& record) {
+  uint32_t ide = GetParentProcessId();
+  if (ProcessHasIdeWindow(ide)) {
+    // The environment may bring its editor to the front, where the system lets a process allow it.
+    const TLoadedLibrary user32("user32.dll");
+    if (const auto allow = user32.Entry<BOOL (*)(DWORD)>("AllowSetForegroundWindow")) allow(ide);
+  } else {
+    ide = 0;
+  }
+  WriteMailslot("\\\\.\\mailslot\\" + name + std::to_string(ide), record.data(), record.size());
+}
 
 INT_PTR GeneralTabProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
   return RichTextPage(page, msg, wParam, lParam, 6, GeneralTabRtf, Report().ReportHeaderText);
@@ -297,12 +362,10 @@ INT_PTR CallStackTabProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
         POINT p;
         GetCursorPos(&p);
         ScreenToClient(list, &p);
-        // Activating a row with a source line names a source position, which goes to no
-        // development environment in this program; activating a group's header opens or
-        // closes it, and a click does so on its sign.
-        const TListRow* r = gPageRows->RowOfItem(row);
-        if (hdr->code == NM_CLICK || !r || r->Cells.size() < 6 || Trim(r->Cells[5]).empty())
-          gPageRows->ToggleRow(row, p, hdr->code == NM_CLICK);
+        // Activating a row with a source line sends its position to the development
+        // environment; activating a group's header opens or closes it, and a click does so on
+        // its sign.
+        if (hdr->code == NM_CLICK || !ActivateSourceRow(list, row)) gPageRows->ToggleRow(row, p, hdr->code == NM_CLICK);
       }
       return TRUE;
     }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/gdi/Colors.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/user/ReportControls.h"
 
@@ -226,5 +227,6 @@ void RichEditSetRtf(HWND control, const std::string& rtf) {
 }
 
 void RichEditSetBackground(HWND control, COLORREF colour) {
+  if (colour & 0x80000000u) colour = GetSysColor(static_cast<int>(colour & 0xFF));
   SendMessage(control, EM_SETBKGNDCOLOR, 0, static_cast<LPARAM>(colour));
 }

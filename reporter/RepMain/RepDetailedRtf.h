@@ -21,4 +21,6 @@ std::string GeneralTabRtf(const std::string& text, const TRtfLook& look);
 std::string AssemblerTabRtf(const std::string& text, const TRtfLook& look);
 std::string CpuTabRtf(const std::string& text, const TRtfLook& look);
 void RichEditSetRtf(HWND control, const std::string& rtf);
+// A colour with the top bit set is a system colour (0x80000000 + its index), as the class
+// library writes them.
 void RichEditSetBackground(HWND control, COLORREF colour);

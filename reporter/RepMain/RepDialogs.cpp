@@ -17,6 +17,7 @@
 #include "platform/gdi/Geometry.h"
 #include "platform/gdi/Shapes.h"
 #include "platform/gdi/Text.h"
+#include "platform/runtime/Modules.h"
 #include "platform/runtime/Processes.h"
 #include "platform/runtime/Resources.h"
 #include "platform/runtime/SysTime.h"
@@ -197,7 +198,8 @@ bool PaintDialogCaption(UINT msg, WPARAM wParam, const std::string& title, HWND 
   if (msg == WM_NCACTIVATE) d.CaptionActive = wParam != 0;
   const bool active = d.CaptionActive;
   const TCaptionRects c = DialogCaptionRects(dialog);
-  TWindowDC dc(dialog);
+  // The caption and frame lie outside the client area: the whole window's DC reaches them.
+  TWholeWindowDC dc(dialog);
   RECT band = c.Caption;
   for (COLORREF colour : CaptionBandColours(c.Caption.bottom - c.Caption.top, active)) {
     TOwnedObject<HBRUSH> brush(CreateSolidBrush(colour));
@@ -316,10 +318,15 @@ void StopKeepOnTop(HWND dialog) {
 // ---- Placement ----
 
 RECT WorkAreaOfWindow(HWND window) {
+  // A system without monitors of its own to name has the one work area.
+  const TLoadedLibrary user32("user32.dll");
+  const auto monitorOf = user32.Entry<HMONITOR (*)(HWND, DWORD)>("MonitorFromWindow");
+  const auto monitorInfo = user32.Entry<BOOL (*)(HMONITOR, MONITORINFO*)>("GetMonitorInfoA");
   MONITORINFO info;
   info.cbSize = sizeof info;
-  if (HMONITOR monitor = MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST); monitor && GetMonitorInfo(monitor, &info))
-    return info.rcWork;
+  if (monitorOf && monitorInfo)
+    if (HMONITOR monitor = monitorOf(window, MONITOR_DEFAULTTONEAREST); monitor && monitorInfo(monitor, &info))
+      return info.rcWork;
   RECT area{};
   SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0);
   return area;
@@ -723,6 +730,8 @@ void ShowExceptionDialog(bool beep) {
   TReportState& r = Report();
   TReporterDialogs& d = ReporterDialogs();
   d.DialogFailed = 0;
+  // The detailed dialog's pages are rich-edit controls.
+  const TLoadedLibrary richEdit("RICHED20.DLL");
   HWND foreground = GetForegroundWindow();
   d.DialogWindow = nullptr;
   if (beep && r.DialogKindInUse != 1) MessageBeep(MB_ICONHAND);
@@ -950,7 +959,7 @@ void RunSendProgressDialog(bool modal) {
     CreateDialogParam(HInstance, "ZZ_Server", nullptr, SendProgressDialogProc, param);
   else
     DialogBoxParam(HInstance, "ZZ_Server", nullptr, SendProgressDialogProc, param);
-  if (!Report().ReportRunsInline) Report().DialogPainted = 0;
+  Report().DialogPainted = 0;
 }
 
 void StartSendProgress(bool modal) {

@@ -183,22 +183,31 @@ bool LooksLikeMainWindow(HWND window) {
   return !((exStyle & WS_EX_TOOLWINDOW) && !(exStyle & WS_EX_APPWINDOW));
 }
 
-}  // namespace
-
-HWND FindMainWindowOfProcess(uint32_t processId) {
+// The first top-level window of the process, in the window system's order, that passes the test.
+HWND FirstWindowOfProcess(uint32_t processId, bool (*test)(HWND)) {
   struct TSearch {
     uint32_t ProcessId;
+    bool (*Test)(HWND);
     HWND Found;
-  } search{processId, nullptr};
+  } search{processId, test, nullptr};
   EnumWindows(
       [](HWND window, LPARAM data) -> BOOL {
         auto& s = *reinterpret_cast<TSearch*>(data);
         DWORD owner = 0;
         GetWindowThreadProcessId(window, &owner);
-        if (owner != s.ProcessId || !LooksLikeMainWindow(window)) return TRUE;
+        if (owner != s.ProcessId || !s.Test(window)) return TRUE;
         s.Found = window;
         return FALSE;
       },
       reinterpret_cast<LPARAM>(&search));
   return search.Found;
 }
+
+}  // namespace
+
+bool ProcessHasIdeWindow(uint32_t processId) {
+  return processId != 0 &&
+         FirstWindowOfProcess(processId, [](HWND w) { return GetClassName(w) == kIdeMainWindowClass; }) != nullptr;
+}
+
+HWND FindMainWindowOfProcess(uint32_t processId) { return FirstWindowOfProcess(processId, LooksLikeMainWindow); }

@@ -7,16 +7,13 @@
 
 #include "platform/runtime/Faults.h"
 #include "platform/runtime/FileUtils.h"
-#include "platform/runtime/Processes.h"
-#include "platform/runtime/SysUtils.h"
 #include "platform/runtime/Threads.h"
-#include "platform/user/StdControls.h"
 #include "reporter/RepCore.h"
 #include "reporter/RepLeaks.h"
+#include "reporter/RepMain/RepAttachments.h"
 #include "reporter/RepMain/RepCallStack.h"
 #include "reporter/RepMain/RepEvents.h"
 #include "reporter/RepMain/RepExceptionRecord.h"
-#include "reporter/RepMain/RepInternalErrors.h"
 #include "reporter/RepMain/RepLookup.h"
 #include "reporter/RepMain/RepPipeline.h"
 #include "reporter/RepMain/RepRegistry.h"
@@ -35,35 +32,35 @@ TLeakTotals& Totals() {
   return totals;
 }
 
-// The options of the reporter's own module as its shut-down saved them, changes made while the
-// program ran included; null when there is no such record.
-TZuroriZodModuleOptions* OwnOptions() {
-  TZuroriZodModulesList* registry = ModulesRegistry();
-  TZuroriZodModuleInfo* own = registry ? registry->Find(ReporterModuleHandle()) : nullptr;
+TZuroriZodModuleOptions* OwnRegisteredOptions() {
+  TZuroriZodModuleInfo* own = ModulesRegistry() ? ModulesRegistry()->Find(ReporterModuleHandle()) : nullptr;
   return own ? own->Options.get() : nullptr;
+}
+
+// The registry made again holds the options of the program's data; the program may have
+// changed them while it ran, and those are the ones its shut-down left.
+void LoadOptionsLeftForLeaks() {
+  const char* file = LeakCallbacks().DataFileName;
+  if (TZuroriZodModuleOptions* options = OwnRegisteredOptions(); options && *file && FileExists(file))
+    options->LoadFromFile(file);
 }
 
 void Internal_ResetLeaks() {
   if (!IsReportingEnabled()) return;
-  try {
-    TLeakTotals& t = Totals();
-    t.Size = t.Count = 0;
-    t.Address = ~uintptr_t(0);
-    t.Stack = std::make_unique<TZuroriZodStackList>();
-    if (!IsReporterRunning()) {
-      RestartReporterForLeaks();
-      t.Restarted = true;
-      TZuroriZodModuleOptions* options = OwnOptions();
-      const std::string saved = LeakDataFileName();
-      if (options && !saved.empty() && FileExists(saved)) options->LoadFromFile(saved);
-    }
-  } catch (...) {
-    ReportInternalFailure("Internal_ResetLeaks");
+  TLeakTotals& t = Totals();
+  t.Size = t.Count = 0;
+  t.Address = ~uintptr_t(0);
+  t.Stack = std::make_unique<TZuroriZodStackList>();
+  if (!IsReporterRunning()) {
+    RestartReporterForLeaks();
+    t.Restarted = true;
+    RunGuardedSection(LoadOptionsLeftForLeaks, "Internal_ResetLeaks");
   }
 }
 
-void AddLeak(const std::string& typeName, uint32_t size, uint32_t count, const uintptr_t* stack) {
+void Internal_AddLeak(const std::string& typeName, uint32_t size, uint32_t count, const uintptr_t* stack) {
   TLeakTotals& t = Totals();
+  if (!IsReportingEnabled() || !t.Stack) return;
   std::vector<std::unique_ptr<TCallStackItem>> kept;
   for (int i = 0; i < kLeakStackDepth && stack[i]; ++i) {
     auto item = std::make_unique<TCallStackItem>();
@@ -88,18 +85,9 @@ void AddLeak(const std::string& typeName, uint32_t size, uint32_t count, const u
     t.Address = 0;
 }
 
-void Internal_AddLeak(const std::string& typeName, uint32_t size, uint32_t count, const uintptr_t* stack) {
-  if (!IsReportingEnabled() || !Totals().Stack) return;
-  try {
-    AddLeak(typeName, size, count, stack);
-  } catch (...) {
-    ReportInternalFailure("Internal_AddLeak");
-  }
-}
-
-void ShowLeaks() {
+void Internal_ShowLeaks() {
   TLeakTotals& t = Totals();
-  if (t.Stack && t.Size != 0 && t.Stack->Count() > 0) {
+  if (IsReportingEnabled() && t.Stack && t.Size != 0 && t.Stack->Count() > 0) {
     CallbacksSuppressed = 1;
     TZuroriZodModuleOptions& options = CurrentZuroriZodOptions();
     options.Set(&TZuroriZodModuleOptions::LogFlags, options.LogFlags & ~0x20);
@@ -114,32 +102,13 @@ void ShowLeaks() {
     HandleReportedException(&leak, t.Address == ~uintptr_t(0) ? 0 : t.Address, false, 0, ReporterModuleHandle(), 0,
                             params);
   }
-}
-
-void Internal_ShowLeaks() {
-  TLeakTotals& t = Totals();
-  if (IsReportingEnabled()) {
-    try {
-      ShowLeaks();
-    } catch (...) {
-      ReportInternalFailure("Internal_ShowLeaks");
-    }
-  }
-  try {
-    t.Stack.reset();
-    if (t.Restarted) StopReporterAfterLeaks();
-    t.Restarted = false;
-    TLeakCallbacks callbacks = LeakCallbacks();
-    callbacks.OnLeakOverrun = nullptr;
-    callbacks.OnLeakDoubleFree = nullptr;
-    SetLeakCallbacks(callbacks);
-  } catch (...) {
-    MessageBox(nullptr, "Error in Internal_ShowLeaks Finalization.", "Error", 0);
-  }
-}
-
-void DeleteLeakDataFile() {
-  if (const std::string file = LeakDataFileName(); !file.empty()) DeleteFile(file);
+  t.Stack.reset();
+  if (t.Restarted) StopReporterAfterLeaks();
+  t.Restarted = false;
+  TLeakCallbacks callbacks = LeakCallbacks();
+  callbacks.OnLeakOverrun = nullptr;
+  callbacks.OnLeakDoubleFree = nullptr;
+  SetLeakCallbacks(callbacks);
 }
 
 // A damaged or twice released block is reported from the thread that released it, at the call
@@ -161,16 +130,11 @@ void ReportBlockError(int32_t text, uintptr_t returnAddress) {
 void RaiseMemoryOverrun(uintptr_t returnAddress) { ReportBlockError<EMemoryOverrun>(155, returnAddress); }
 void RaiseMultiFree(uintptr_t returnAddress) { ReportBlockError<EMultiFree>(154, returnAddress); }
 
-}  // namespace
-
-std::string LeakDataFileName() {
-  // Every run of the program saves the file at its end and removes it again: in this user's own
-  // temporary folder, where no one else can plant a link under its name.
-  const std::string folder = PrivateTempDir("zzleaks");
-  if (folder.empty()) return "";
-  return folder + IntToHex(static_cast<int64_t>(GetCurrentProcessId()), 8) +
-         IntToHex(static_cast<int64_t>(ReporterModuleHandle()), 8) + ".bin";
+void DeleteLeakDataFile() {
+  if (const char* file = LeakCallbacks().DataFileName; *file) DeleteFile(file);
 }
+
+}  // namespace
 
 std::string LeakReportMessage(const TZuroriZodModuleOptions& options, uint32_t size, uint32_t count) {
   return options.GetExpandedText(105) + ": " + options.GetExpandedText(108) + "=" + std::to_string(size) + " - " +
@@ -185,5 +149,20 @@ void RegisterLeakCallbacks() {
   callbacks.OnLeakOverrun = RaiseMemoryOverrun;
   callbacks.OnLeakDoubleFree = RaiseMultiFree;
   callbacks.OnLeakTrackerDone = DeleteLeakDataFile;
+  // A name that does not fit is no name: the report then takes the program's own options.
+  if (const std::string file = LeakDataFileName(); file.size() < sizeof callbacks.DataFileName)
+    std::memcpy(callbacks.DataFileName, file.c_str(), file.size() + 1);
   SetLeakCallbacks(callbacks);
+}
+
+void SaveOptionsForLeakReport() {
+  const TZuroriZodModuleOptions* options = OwnRegisteredOptions();
+  const std::string file = LeakDataFileName();
+  if (!options || file.empty()) return;
+  // Without the file the report takes the program's own options; the rest of the shut-down
+  // must not be lost to a full or broken temporary folder.
+  try {
+    options->SaveToFile(file);
+  } catch (const Exception&) {
+  }
 }

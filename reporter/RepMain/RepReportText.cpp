@@ -568,11 +568,9 @@ void SaveLogFile() {
         SaveOrKeepAside(log);
         if (added) r.KeptInLog = 1;
       }
-    } catch (const std::exception& e) {
-      SetLastReporterError(eeLogError, e.what());
-      r.ActionAllowed = 0;
     } catch (...) {
-      SetLastReporterError(eeLogError, "Log");
+      // The error names its step, as every failed step of a report does: "[Log] " and the text.
+      ReportStepFailure(eeLogError, "Log");
       r.ActionAllowed = 0;
     }
     retry = false;

@@ -14,6 +14,7 @@
 #include "platform/gdi/Shapes.h"
 #include "platform/runtime/Compression.h"
 #include "platform/runtime/FileUtils.h"
+#include "platform/runtime/Modules.h"
 #include "platform/runtime/Processes.h"
 #include "platform/runtime/ScopeExit.h"
 #include "platform/runtime/WholeFile.h"
@@ -249,12 +250,16 @@ bool ProcessWindowsRect(RECT& rect) {
 }
 
 bool ScreenshotMonitorRect(RECT& rect) {
+  const TLoadedLibrary user32("user32.dll");
+  const auto monitorAt = user32.Entry<HMONITOR (*)(POINT, DWORD)>("MonitorFromPoint");
+  const auto monitorInfo = user32.Entry<BOOL (*)(HMONITOR, MONITORINFO*)>("GetMonitorInfoA");
+  if (!monitorAt || !monitorInfo) return false;
   // The monitors of the rectangle's first and last pixels.
-  HMONITOR first = MonitorFromPoint({rect.left, rect.top}, MONITOR_DEFAULTTONEAREST);
-  HMONITOR last = MonitorFromPoint({rect.right - 1, rect.bottom - 1}, MONITOR_DEFAULTTONEAREST);
+  HMONITOR first = monitorAt({rect.left, rect.top}, MONITOR_DEFAULTTONEAREST);
+  HMONITOR last = monitorAt({rect.right - 1, rect.bottom - 1}, MONITOR_DEFAULTTONEAREST);
   MONITORINFO a{}, b{};
   a.cbSize = b.cbSize = sizeof(MONITORINFO);
-  if (!first || !last || !GetMonitorInfo(first, &a) || !GetMonitorInfo(last, &b)) return false;
+  if (!first || !last || !monitorInfo(first, &a) || !monitorInfo(last, &b)) return false;
   rect = {a.rcMonitor.left, a.rcMonitor.top, b.rcMonitor.right, b.rcMonitor.bottom};
   return true;
 }

@@ -181,15 +181,7 @@ void ReporterFinalize() {
   r.CustomWebFieldsList.reset();
   r.CurrentExceptionRecord = TZuroriZodExceptionRecord{};
   s.Threads.reset();
-  // The leak report runs after this unit is gone: it takes the options as they are now, changes
-  // made while the program ran included. Without the file it reads the data block's.
-  if (TZuroriZodModuleInfo* own = s.Modules && LeakTrackerEnabled() ? s.Modules->Find(ReporterModuleHandle()) : nullptr;
-      own && own->Options) {
-    try {
-      if (const std::string file = LeakDataFileName(); !file.empty()) own->Options->SaveToFile(file);
-    } catch (const Exception&) {
-    }
-  }
+  if (LeakTrackerEnabled()) SaveOptionsForLeakReport();
   s.Modules.reset();
   s.Processes.reset();
   s.ReportOptions.reset();

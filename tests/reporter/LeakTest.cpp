@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <new>
 #include <string>
@@ -339,3 +341,48 @@ TEST_F(LeakTracker, FontAndGuiLibraryCachesAreNotReported) {
 }
 
 }  // namespace
+
+namespace {
+
+// The regular files named *.bin anywhere under the folder.
+std::vector<std::filesystem::path> BinFilesUnder(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> found;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    if (entry.is_regular_file() && entry.path().extension() == ".bin") found.push_back(entry.path());
+  return found;
+}
+
+}  // namespace
+
+// The leak report runs after the reporter's shut-down, on a registry made again from the
+// program's data. The options the program changed while it ran travel there in a file of the
+// temporary folder, which is gone once the tracker ends; a damaged file leaves the program's own
+// options in force and the report still runs.
+TEST_F(LeakTracker, TheLeakReportKeepsTheOptionsTheProgramLeftAtItsEnd) {
+  const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "leak-options";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  setenv("TMPDIR", folder.c_str(), 1);
+  const struct {
+    const char* name;
+    bool damaged;
+  } cases[] = {{"as left", false}, {"damaged", true}};
+  for (const auto& c : cases) {
+    StartReporterUnits();
+    const std::string own = CurrentZuroriZodOptions().MailSubject;
+    CurrentZuroriZodOptions().Set(&TZuroriZodModuleOptions::MailSubject, "Changed while running");
+    StopReporterUnits();
+    const std::vector<std::filesystem::path> left = BinFilesUnder(folder);
+    ASSERT_EQ(left.size(), 1u) << c.name;
+    if (c.damaged) std::ofstream(left[0], std::ios::binary | std::ios::trunc) << "ZZ";
+    ASSERT_TRUE(LeakCallbacks().OnLeaksBegin && LeakCallbacks().OnLeaksEnd && LeakCallbacks().OnLeakTrackerDone);
+    LeakCallbacks().OnLeaksBegin();
+    EXPECT_EQ(CurrentZuroriZodOptions().MailSubject, c.damaged ? own : "Changed while running") << c.name;
+    LeakCallbacks().OnLeaksEnd();
+    EXPECT_FALSE(IsReporterRunning()) << c.name;
+    LeakCallbacks().OnLeakTrackerDone();
+    EXPECT_TRUE(BinFilesUnder(folder).empty()) << c.name;
+  }
+  unsetenv("TMPDIR");
+  std::filesystem::remove_all(folder);
+}

@@ -13,6 +13,8 @@
 #include "platform/runtime/Processes.h"
 #include "platform/runtime/SysTime.h"
 #include "platform/runtime/WholeFile.h"
+#include "reporter/RepBase64.h"
+#include "reporter/RepCipher.h"
 #include "reporter/RepLogFile.h"
 #include "reporter/RepMain.h"
 #include "tests/TestFiles.h"
@@ -131,6 +133,99 @@ TEST_F(LogFiles, FieldsAreReadAndReplacedByKey) {
   EXPECT_EQ(log.FindDuplicate({"2.7"}, {"BBBB"}), 1);
   EXPECT_EQ(log.FindDuplicate({"2.7"}, {"CCCC"}), -1);
   EXPECT_EQ(ExceptionGroupCells(log.Report(0)), std::vector<std::string>{"Body.cpp|TWave|Step|215[3]"});
+}
+
+// A report of an older version, laid out as it kept its notes: header, call stack without thread
+// groups, modules, registers, stack and dump, then the notes' own section.
+std::string OldReport(const std::string& version, const std::string& notes) {
+  return "ZuroriZod " + version +
+         "\r\n\r\nException:\r\n-------------\r\n  2.7 ID: 1A2B\r\n\r\n"
+         "Call Stack Information:\r\n----------\r\n|Address|Module|Unit|Class|Procedure|Line|\r\n----------\r\n"
+         "|0000000000401000|demo|Body.cpp|TWave|Step|215[3]|\r\n----------\r\n\r\n"
+         "Modules Information:\r\n----------\r\n|Handle|Name|Description|Version|Size|Modified|Path|\r\n"
+         "----------\r\n|0000000000400000|demo|Wave|1.0|12|2010-12-01 08:30:00|/opt|\r\n----------\r\n\r\n"
+         "Registers:\r\n----------\r\nRAX: 000000000000000A\r\n\r\n"
+         "Stack:                               Memory Dump:\r\n----------   ----------\r\n"
+         "000000007FFC0000: 0000000000001000\r\n\r\n"
+         "Request:\r\n--------\r\n" +
+         notes + "\r\n\r\n";
+}
+
+TEST_F(LogFiles, OlderReportsExportTheirReproduceNotes) {
+  // The notes run from the line under the third title after the modules table to the next empty
+  // line, every character of them; from 5.0 on the notes live in the header instead.
+  struct TCase {
+    const char* Version;
+    const char* Notes;
+    const char* Expected;
+  };
+  const TCase cases[] = {
+      {"4.5.1", "Click twice & wait.", "<HoToReproduce Text=\"Click twice &#038; wait.\"/>\r\n"},
+      {"4.9", "First.\r\nThen <this>.", "<HoToReproduce Text=\"First.&#013;&#010;Then &#060;this&#062;.\"/>\r\n"},
+      {"5.0", "Click twice.", ""},
+      {"6.0.20", "Click twice.", ""},
+  };
+  for (const TCase& c : cases) {
+    TLogFile log("", true);
+    log.LoadFromText(OldReport(c.Version, c.Notes) + "\r\n\r\n");
+    ASSERT_EQ(log.ReportCount(), 1) << c.Version;
+    EXPECT_EQ(log.ReproduceToXml(0), c.Expected) << c.Version;
+    const std::string xml = log.ReportToXml(0);
+    // The notes close the report's element, after the CPU.
+    if (*c.Expected)
+      EXPECT_TRUE(xml.ends_with("  " + std::string(c.Expected) + "</Log>\r\n")) << xml;
+    else
+      EXPECT_EQ(xml.find("HoToReproduce"), std::string::npos) << c.Version;
+  }
+  // A report without the notes' section gives an empty text.
+  TLogFile bare("", true);
+  bare.LoadFromText(MakeReport("AAAA") + "\r\n\r\n");
+  EXPECT_EQ(bare.ReproducePart(0), "");
+}
+
+// A call-stack row as the lookup writes it for a module whose names it could not decipher: "?",
+// the unit's language mark "p", and each name's Base64 form, enciphered under the password "pw".
+std::string Enciphered(const std::string& name) {
+  SetCipherPassword("pw");
+  std::string raw = name;
+  EncryptBuffer(raw.data(), raw.data(), raw.size());
+  return Base64EncodeString(raw);
+}
+
+TEST_F(LogFiles, EncipheredNamesAreDecipheredWithTheLogsPassword) {
+  struct TCase {
+    const char* Name;
+    std::string Unit, Class, Procedure;
+    std::string Password, Key;
+    std::string Expected;  // Unit, Class and Procedure of the exported row
+  };
+  const std::string unit = "?p" + Enciphered("Body"), cls = "?" + Enciphered("TWave"), proc = "?" + Enciphered("Step");
+  const TCase cases[] = {
+      {"the program's unit gets its extension", unit, cls, proc, "pw", "pw",
+       "Unit=\"Body.cpp\" Class=\"TWave\" Procedure=\"Step\""},
+      {"another language's unit gets the other one", "?c" + Enciphered("Body"), cls, proc, "pw", "pw",
+       "Unit=\"Body.c\" Class=\"TWave\" Procedure=\"Step\""},
+      {"a unit with an extension keeps it", "?p" + Enciphered("Body.h"), "", "?" + Enciphered("@Init"), "pw", "pw",
+       "Unit=\"Body.h\" Class=\"\" Procedure=\"_Init\""},
+      {"a procedure holding its class", unit, "", "?" + Enciphered("TWave.Step"), "pw", "pw",
+       "Unit=\"Body.cpp\" Class=\"TWave\" Procedure=\"Step\""},
+      {"another key gives no names: the cells stay", unit, cls, proc, "pw", "other",
+       "Unit=\"" + unit + "\" Class=\"" + cls + "\" Procedure=\"" + proc + "\""},
+      {"without a password nothing is deciphered", unit, cls, proc, "", "pw",
+       "Unit=\"" + unit + "\" Class=\"" + cls + "\" Procedure=\"" + proc + "\""},
+  };
+  for (const TCase& c : cases) {
+    std::string report = MakeReport("AAAA");
+    const std::string plain = "|Body.cpp|TWave|Step|";
+    report.replace(report.find(plain), plain.size(), "|" + c.Unit + "|" + c.Class + "|" + c.Procedure + "|");
+    TLogFile log("", true);
+    log.LoadFromText(report + "\r\n\r\n");
+    log.Password = c.Password;
+    SetCipherPassword(c.Key);
+    const std::string xml = log.CallStackToXml(0);
+    EXPECT_NE(xml.find("Module=\"demo\" " + c.Expected + " Number=\"215\""), std::string::npos) << c.Name << "\n"
+                                                                                                << xml;
+  }
 }
 
 TEST_F(LogFiles, AWriterKilledHalfwayLeavesTheOldLogWhole) {
@@ -256,6 +351,9 @@ TEST_F(ReportLog, OneRetryWritesTwiceAndStoresTheReportOnce) {
   int errors = 0;
   GlobalEvents().ExceptionErrorNotify = [&](TZuroriZodExceptionRecord*, int32_t action, bool& retry) {
     EXPECT_EQ(action, 3);
+    // The failure is the step's: its name in brackets before the text, with the log's code.
+    EXPECT_EQ(LastReporterErrorMessage(), "[Log] Cannot write the log file " + Name);
+    EXPECT_EQ(LastReporterErrorCode(), eeLogError);
     retry = ++errors == 1;
   };
   Report().BugReportText = MakeReport("AAAA");

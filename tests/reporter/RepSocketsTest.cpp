@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <new>
+#include <vector>
 
 #include "platform/runtime/Kernel.h"
+#include "platform/runtime/Modules.h"
 #include "platform/runtime/SysTime.h"
 #include "reporter/RepBase64.h"
 #include "reporter/RepSockets.h"
@@ -357,8 +362,10 @@ TEST(DnsMessage, NamesReadThroughBackwardPointersOnly) {
 
 // ---- Mail exchanger lookup over a loopback name server ----
 
+// The sockets unit started, as the program starts it before anything can send.
 class MailExchangerTest : public ::testing::Test {
  protected:
+  void SetUp() override { WinsockStartup(); }
   void Use(const TDnsResponder& server) {
     DnsPort = static_cast<uint16_t>(server.Port());
     SetDnsServers({"127.0.0.1"});
@@ -366,6 +373,7 @@ class MailExchangerTest : public ::testing::Test {
   void TearDown() override {
     DnsPort = 53;
     SetDnsServers({});
+    WinsockCleanup();
   }
 };
 
@@ -430,6 +438,95 @@ TEST_F(MailExchangerTest, ServerListIsTheSystemsThenTheFallback) {
   list = DnsServerList();
   SetResolverConfigFile("/etc/resolv.conf");
   ASSERT_EQ(list->Count(), 1);  // no configured server: the fallback is still asked
+}
+
+// A reporter's helper looks up a mail exchanger before anything has started its networking: the
+// system's server (the loopback one the resolver configuration names) is asked all the same, and
+// it answers, so the public server is never asked.
+TEST(MailExchangerLookup, FindsTheSystemsServersBeforeAnythingStartedTheNetworking) {
+  TDnsResponder server([](const std::string& query) -> std::string {
+    const std::string name = QuestionName(query);
+    return DnsAnswer(name, 15, 0, {DnsRecord(15, Word(1) + DnsLabels("localhost"))});
+  });
+  TTempFolder folder;
+  WriteTextFile(folder / "resolv.conf", "nameserver 127.0.0.1\n");
+  SetResolverConfigFile(folder / "resolv.conf");
+  DnsPort = static_cast<uint16_t>(server.Port());
+  std::string host;
+  EXPECT_NO_THROW(ResolveMailExchanger("someone@mx.test", 600, host));
+  EXPECT_EQ(host, "localhost");
+  DnsPort = 53;
+  SetResolverConfigFile("/etc/resolv.conf");
+}
+
+// A network library of the test's own: its name servers are the entries given, each in a field
+// of 16 characters that need not end in a zero.
+std::vector<std::string> gLibraryServers;
+int gLibraryCalls = 0;
+DWORD LibraryNetworkParams(FIXED_INFO* info, ULONG& size) {
+  ++gLibraryCalls;
+  const size_t count = gLibraryServers.size();
+  const ULONG needed = static_cast<ULONG>(sizeof(FIXED_INFO) + (count > 1 ? count - 1 : 0) * sizeof(IP_ADDR_STRING));
+  if (!info || size < needed) {
+    size = needed;
+    return ERROR_BUFFER_OVERFLOW;
+  }
+  *info = FIXED_INFO{};
+  auto* more = reinterpret_cast<IP_ADDR_STRING*>(info + 1);
+  IP_ADDR_STRING* entry = &info->DnsServerList;
+  for (size_t i = 0; i < count; ++i) {
+    if (i > 0) entry = entry->Next = new (&more[i - 1]) IP_ADDR_STRING;
+    std::memcpy(entry->IpAddress.String, gLibraryServers[i].data(), std::min<size_t>(gLibraryServers[i].size(), 16));
+  }
+  return 0;
+}
+
+// The system's name servers come from its network library, looked up by name, asked first for
+// the size and then filled; blank, all-zero and empty entries are left out, and the public server
+// is asked last in every case. The resolver configuration names 10.1.2.3 throughout: a list that
+// holds it was not made through the library.
+TEST_F(MailExchangerTest, SystemServersComeFromTheNetworkLibraryFoundByName) {
+  TTempFolder folder;
+  WriteTextFile(folder / "resolv.conf", "nameserver 10.1.2.3\n");
+  SetResolverConfigFile(folder / "resolv.conf");
+  const TLibraryEntry own{"GetNetworkParams", reinterpret_cast<void*>(&LibraryNetworkParams)};
+  const struct {
+    const char* name;
+    std::vector<TLibraryEntry> entries;  // of the library registered
+    bool missing;                        // the system has no such library
+    std::vector<std::string> servers;    // the library's answer
+    std::vector<std::string> expected;   // before the public server
+    int calls;
+  } cases[] = {
+      {"padded, zero and empty entries",
+       {own},
+       false,
+       {"  10.0.0.7      ", "0.0.0.0", " ", "10.0.0.8"},
+       {"10.0.0.7", "10.0.0.8"},
+       2},
+      {"a full field without its zero", {own}, false, {"100.100.100.1001"}, {"100.100.100.1001"}, 2},
+      {"no server", {own}, false, {}, {}, 2},
+      {"a library without the entry", {}, false, {"10.0.0.7"}, {}, 0},
+      {"no library", {own}, true, {"10.0.0.7"}, {}, 0},
+  };
+  for (const auto& c : cases) {
+    RegisterSystemLibrary("IPHLPAPI.DLL", c.entries);
+    SetLibraryMissing("IPHLPAPI.DLL", c.missing);
+    gLibraryServers = c.servers;
+    gLibraryCalls = 0;
+    const std::unique_ptr<TStringList> list = DnsServerList();
+    std::vector<std::string> got;
+    for (int32_t i = 0; i < list->Count(); ++i) got.push_back(list->Strings(i));
+    std::vector<std::string> expected = c.expected;
+    expected.push_back(kFallbackDnsServer);
+    EXPECT_EQ(got, expected) << c.name;
+    EXPECT_EQ(gLibraryCalls, c.calls) << c.name;
+    EXPECT_EQ(LibraryLoadCount("IPHLPAPI.DLL"), 0) << c.name << ": the library is freed after the look-up";
+  }
+  // The system's library again, for the tests that run after this one in the same process.
+  RegisterSystemLibrary("IPHLPAPI.DLL", {{"GetNetworkParams", reinterpret_cast<void*>(&GetNetworkParams)}});
+  SetLibraryMissing("IPHLPAPI.DLL", false);
+  SetResolverConfigFile("/etc/resolv.conf");
 }
 
 }  // namespace

@@ -1,10 +1,16 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <string>
+#include <tuple>
 
+#include "platform/runtime/Streams.h"
 #include "reporter/RepZip.h"
 #include "tests/TestFiles.h"
 
@@ -81,6 +87,56 @@ TEST_F(ZipWriterTest, ReplacesAnExistingFileAndSkipsAMissingOne) {
   EXPECT_NE(listing.find("log.xml"), std::string::npos);
   EXPECT_EQ(ZipFileSize(Path("missing.txt")), 0u);
   EXPECT_EQ(ZipFileSize(Path("log.xml")), ReadTextFile(dir / "log.xml").size());
+}
+
+// A file the archive cannot hold whole is left out, never cut: a folder, and a file of 4 GiB and
+// 10 bytes whose size, cut to the archive's 32 bits, would read as 10 (the file is sparse: it
+// takes no disk space).
+TEST_F(ZipWriterTest, FilesThatCannotGoInWholeAreLeftOut) {
+  fs::create_directories(dir / "folder");
+  {
+    std::FILE* large = std::fopen(Path("large.bin").c_str(), "wb");
+    ASSERT_NE(large, nullptr);
+    std::fclose(large);
+  }
+  fs::resize_file(dir / "large.bin", (uintmax_t(1) << 32) + 10);
+  {
+    TZipWriter zip(Path("BugReport.zip"), "");
+    zip.AddFile(Path("folder"), "folder");
+    zip.AddFile(Path("large.bin"), "large.bin");
+    zip.AddFile(Path("log.xml"), "log.xml");
+  }
+  std::string listing;
+  ASSERT_EQ(Run("unzip -l " + Path("BugReport.zip"), &listing), 0) << listing;
+  EXPECT_EQ(listing.find("folder"), std::string::npos) << listing;
+  EXPECT_EQ(listing.find("large.bin"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("log.xml"), std::string::npos) << listing;
+}
+
+// A file is read with others denied writing, so one being written is left out rather than taken
+// half-written; a named pipe is no file to take, and reading it would wait for a writer for good.
+TEST_F(ZipWriterTest, FilesBeingWrittenAndPipesAreLeftOut) {
+  Write("open.log", "a line the program is still writing\n");
+  ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0600), 0);
+  TFileStream writer(Path("open.log"), fmOpenReadWrite | fmShareDenyWrite);
+  auto added = std::async(std::launch::async, [&] {
+    TZipHandle zip = CreateZipArchive(Path("BugReport.zip"));
+    const bool log = ZipAddFile(zip, Path("open.log"), "open.log", "");
+    const bool pipe = ZipAddFile(zip, Path("pipe"), "pipe", "");
+    const bool xml = ZipAddFile(zip, Path("log.xml"), "log.xml", "");
+    CloseZipArchive(zip);
+    return std::make_tuple(log, pipe, xml);
+  });
+  if (added.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    // A writer that comes and goes lets a reader stuck on the pipe go on.
+    close(open(Path("pipe").c_str(), O_WRONLY | O_NONBLOCK));
+    FAIL() << "adding a named pipe waited for a writer";
+  }
+  EXPECT_EQ(added.get(), std::make_tuple(false, false, true));
+  std::string listing;
+  ASSERT_EQ(Run("unzip -l " + Path("BugReport.zip"), &listing), 0) << listing;
+  EXPECT_EQ(listing.find("open.log"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("log.xml"), std::string::npos) << listing;
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/runtime/Modules.h"
+#include "platform/runtime/Processes.h"
 #include "platform/runtime/SysTime.h"
 #include "platform/user/UserInput.h"
 #include "tests/platform/user/Recorder.h"
@@ -252,6 +254,23 @@ TEST_F(Input, ActivationTellsBothWindowsAndClickingActivates) {
   EXPECT_EQ(LOWORD(activates[0].wParam), WA_INACTIVE);
   EXPECT_EQ(activates[1].hwnd, a);
   EXPECT_EQ(LOWORD(activates[1].wParam), WA_CLICKACTIVE);
+}
+
+// The system's code finds the permission to come to the front in the window manager's library
+// by name. It grants nothing here (the window manager decides by the user's last action) but
+// answers as the system does: any process, or one that runs, may be allowed; no process and an id
+// beyond the largest the kernel gives may not.
+TEST_F(Input, ThePermissionToComeToTheFrontIsFoundByNameAndChecksItsProcess) {
+  MakeWindow(WS_POPUP, {0, 0, 10, 10});  // the window manager's libraries are there by now
+  const TLoadedLibrary user32("user32.dll");
+  const auto allow = user32.Entry<BOOL (*)(DWORD)>("AllowSetForegroundWindow");
+  ASSERT_NE(allow, nullptr);
+  constexpr DWORD kAnyProcess = 0xFFFFFFFF;
+  const struct {
+    DWORD process;
+    BOOL allowed;
+  } cases[] = {{kAnyProcess, TRUE}, {GetCurrentProcessId(), TRUE}, {0, FALSE}, {0x7FFFFFFE, FALSE}};
+  for (const auto& c : cases) EXPECT_EQ(allow(c.process), c.allowed) << c.process;
 }
 
 // The window in front is the one the program last activated, however it did: a box shown above

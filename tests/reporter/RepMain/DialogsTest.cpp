@@ -8,16 +8,23 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <thread>
 
 #include "platform/gdi/Bitmaps.h"
 #include "platform/gdi/Blit.h"
+#include "platform/gdi/Colors.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/GdiObject.h"
+#include "platform/gdi/Region.h"
 #include "platform/gdi/Shapes.h"
 #include "platform/runtime/IniFiles.h"
+#include "platform/runtime/Mailslots.h"
+#include "platform/runtime/Modules.h"
+#include "platform/runtime/Processes.h"
+#include "platform/runtime/Resources.h"
 #include "platform/runtime/SysTime.h"
 #include "platform/user/ReportControls.h"
 #include "platform/user/RtfReader.h"
@@ -159,6 +166,20 @@ TEST_F(ReportDialogs, ClassicDialogResultsRowByRow) {
   }
 }
 
+// The rich-edit control's library is held while a report's dialog shows, and only then.
+TEST_F(ReportDialogs, TheRichEditLibraryIsHeldWhileADialogShows) {
+  // A program has its windows, and with them the window system's libraries, before a report.
+  DestroyWindow(CreateWindowEx(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr));
+  EXPECT_EQ(LibraryLoadCount("RICHED20.DLL"), 0);
+  int whileShown = -1;
+  Run([&](HWND dialog) {
+    whileShown = LibraryLoadCount("RICHED20.DLL");
+    Click(dialog, 1001);
+  });
+  EXPECT_EQ(whileShown, 1);
+  EXPECT_EQ(LibraryLoadCount("RICHED20.DLL"), 0);
+}
+
 TEST_F(ReportDialogs, ClassicDialogIs419PixelsWideCentredWithItsControlsForTheOptions) {
   Run([&](HWND dialog) {
     RECT r;
@@ -242,16 +263,30 @@ TEST_F(ReportDialogs, KindOneIsOneMessageBoxWithTheMessage) {
   EXPECT_FALSE(ReporterDialogs().DialogFailed.load());
 }
 
-TEST_F(ReportDialogs, BackgroundProgressSitsBottomRightAndItsEndClearsTheWindow) {
+// The background send's progress window, started by a sending thread of its own while this
+// thread serves the window system; null when it did not come.
+HWND StartBackgroundProgress() {
   ReportOptions().SendFlags = 1;
   std::atomic<bool> started{false};
   std::thread sender([&] {
     StartSendProgress(false);
     started = true;
   });
-  ASSERT_TRUE(ServeUntil([&] { return started.load(); }));
+  const bool up = ServeUntil([&] { return started.load(); });
   sender.join();
-  const HWND progress = ReporterDialogs().SendDialogWindow;
+  return up ? ReporterDialogs().SendDialogWindow.load() : nullptr;
+}
+
+// Ends it as the sending thread does, by sending to it.
+bool CloseBackgroundProgress(HWND progress) {
+  std::thread closer([progress] { SendMessage(progress, WM_CLOSE_SEND_PROGRESS, 0, 0); });
+  const bool gone = ServeUntil([] { return ReporterDialogs().SendDialogWindow.load() == nullptr; });
+  closer.join();
+  return gone;
+}
+
+TEST_F(ReportDialogs, BackgroundProgressSitsBottomRightAndItsEndClearsTheWindow) {
+  const HWND progress = StartBackgroundProgress();
   ASSERT_TRUE(progress);
   EXPECT_TRUE(ReporterDialogs().SendDialogReady.load());
   RECT r;
@@ -260,9 +295,39 @@ TEST_F(ReportDialogs, BackgroundProgressSitsBottomRightAndItsEndClearsTheWindow)
   EXPECT_EQ(r.bottom, 700);
   EXPECT_EQ(GetWindowText(progress), "Send.");
   // The sending thread reaches the window only by sending to it; its end clears the handle.
-  std::thread closer([progress] { SendMessage(progress, WM_CLOSE_SEND_PROGRESS, 0, 0); });
-  ASSERT_TRUE(ServeUntil([] { return ReporterDialogs().SendDialogWindow.load() == nullptr; }));
-  closer.join();
+  ASSERT_TRUE(CloseBackgroundProgress(progress));
+}
+
+// The background window has the reporter's own caption with its title, "Send.", from the
+// start. Frame offsets 3 and the small caption's 15 rows give the caption (4, 4)-(W - 4, 18):
+// 14 rows, two bands, the outer (125, 149, 186) on rows 4 and 5, the inner (120, 143, 179) from
+// row 6; the upper frame line (64, 64, 64) on row 17. The title is white, drawn from x = 8 over
+// its shadow, inside the caption's rows.
+TEST_F(ReportDialogs, BackgroundProgressShowsItsOwnCaptionWithItsTitle) {
+  const HWND progress = StartBackgroundProgress();
+  ASSERT_TRUE(progress);
+  RECT r;
+  GetWindowRect(progress, &r);
+  const int w = r.right - r.left;
+  auto pixel = [progress](int x, int y) {
+    HDC dc = GetWindowDC(progress);
+    const COLORREF c = GetPixel(dc, x, y);
+    ReleaseDC(progress, dc);
+    return c;
+  };
+  auto titlePixels = [&] {
+    int n = 0;
+    for (int y = 4; y < 17; ++y)
+      for (int x = 8; x < 60; ++x) n += pixel(x, y) == RGB(255, 255, 255);
+    return n;
+  };
+  // Painted once the window system has served the window.
+  EXPECT_TRUE(ServeUntil([&] { return pixel(w - 6, 4) == RGB(125, 149, 186); }));
+  EXPECT_EQ(pixel(w - 6, 5), RGB(125, 149, 186));
+  EXPECT_EQ(pixel(w - 6, 10), RGB(120, 143, 179));
+  EXPECT_EQ(pixel(w - 6, 17), RGB(64, 64, 64));
+  EXPECT_GT(titlePixels(), 10);
+  ASSERT_TRUE(CloseBackgroundProgress(progress));
 }
 
 TEST_F(ReportDialogs, AutoCloseWithAnInvalidAddressShowsOneBoxNotOneEverySecond) {
@@ -429,6 +494,36 @@ TEST_F(ReportDialogs, DetailedCompactDetailsExpandsAndTheStartPageSkipsAbsentTab
   });
 }
 
+// A new size lays the dialog out again and has it repaint around the tab page only, which
+// repaints itself: the page's rectangle (6, 80)-(cw - 10, ch - 52 - the check row's 20) is left
+// out of what is invalidated. The dialog here runs in this thread, so nothing paints between.
+TEST_F(ReportDialogs, DetailedLayoutRepaintsAroundThePageOnly) {
+  UseDetailedDialog(1 << 4);
+  HWND dialog = CreateDialogParam(HInstance, "ZZ_Dialog", nullptr, ExceptionDialogProc, 0);
+  ASSERT_TRUE(dialog);
+  RECT client;
+  GetClientRect(dialog, &client);
+  const int cw = client.right, ch = client.bottom;
+  ValidateRect(dialog, nullptr);
+  SendMessage(dialog, WM_SIZE, SIZE_RESTORED, MAKELPARAM(cw, ch));
+  HRGN update = CreateRectRgn(0, 0, 0, 0);
+  GetUpdateRgn(dialog, update, FALSE);
+  const struct {
+    int x, y;
+    bool invalid;
+  } points[] = {{2, 2, true},
+                {5, ch / 2, true},
+                {cw / 2, 79, true},
+                {cw - 9, ch / 2, true},
+                {cw / 2, ch - 51 - 20, true},
+                {6, 80, false},
+                {cw / 2, ch / 2, false},
+                {cw - 11, ch - 53 - 20, false}};
+  for (const auto& p : points) EXPECT_EQ(PtInRegion(update, p.x, p.y) != 0, p.invalid) << p.x << "," << p.y;
+  DeleteObject(update);
+  DestroyWindow(dialog);
+}
+
 TEST_F(ReportDialogs, DetailedModulesPageKeepsTheModifiedWidthUnderColMod6) {
   UseDetailedDialog(1 << 4, 0x10);
   ReportOptions().StartPage = 2;
@@ -474,6 +569,56 @@ TEST_F(ReportDialogs, DetailedAddressColumnsShowSixteenDigitsUnlessTheUserKeptAW
     });
     EXPECT_EQ(Stored(c.key), std::to_string(c.width)) << c.name;
   }
+}
+
+// Activating a call-stack row with a line sends its source position as one record to the
+// development environment's mailslot: "ZuroriZod" and the number of the environment that started
+// the program, 0 here (the test's parent shows no environment window). The row below: thread
+// 100's group header is row 0, the item row 1. Its record: unit at 90, class at 180, procedure at
+// 270, line 215 at 360, offset 3 at 364 and no module's compile date (0.0) at 368.
+TEST_F(ReportDialogs, DetailedCallStackRowWithALineGoesToTheDevelopmentEnvironment) {
+  setenv("TMPDIR", Folder.c_str(), 1);
+  TMailslot slot("\\\\.\\mailslot\\ZuroriZod0");
+  ASSERT_TRUE(slot.Valid());
+  UseDetailedDialog(1 << 4, 0);
+  ReportOptions().StartPage = 1;
+  auto stack = std::make_unique<TZuroriZodStackList>();
+  auto item = std::make_unique<TCallStackItem>();
+  item->DetailLevel = 4, item->ThreadId = 100, item->LiveStack = 1, item->Address = 0x10;
+  item->UnitName = "Body.cpp", item->ClassName = "TWave", item->ProcedureName = "Step";
+  item->Line = 215, item->LineOffset = 3;
+  stack->Add(std::move(item));
+  Report().CurrentCallStack = std::move(stack);
+  auto activate = [](HWND page, int row) {
+    HWND list = GetDlgItem(page, 103);
+    LVITEM state;
+    state.stateMask = state.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessage(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&state));
+    NMHDR hdr;
+    hdr.hwndFrom = list, hdr.idFrom = 103, hdr.code = LVN_ITEMACTIVATE;
+    SendMessage(page, WM_NOTIFY, 103, reinterpret_cast<LPARAM>(&hdr));
+  };
+  std::string message;
+  Run([&](HWND dialog) {
+    HWND page = ShownPage(dialog);
+    ASSERT_TRUE(page);
+    activate(page, 1);
+    EXPECT_TRUE(slot.Read(message, 5000));
+    // The group's header has no line: it opens or closes its group and sends nothing.
+    activate(page, 0);
+    EXPECT_EQ(SendMessage(GetDlgItem(page, 103), LVM_GETITEMCOUNT, 0, 0), 1);
+    Click(dialog, 102);
+  });
+  Report().CurrentCallStack.reset();
+  std::string expected(376, '\0');
+  expected.replace(90, 8, "Body.cpp");
+  expected.replace(180, 5, "TWave");
+  expected.replace(270, 4, "Step");
+  expected.replace(360, 8, std::string("\xD7\0\0\0\x03\0\0\0", 8));
+  EXPECT_EQ(message, expected);
+  std::string more;
+  EXPECT_FALSE(slot.Read(more, 50));
+  unsetenv("TMPDIR");
 }
 
 TEST_F(ReportDialogs, DetailedEscapeClearsTheChoicesAndTheNextReportsSendBox) {
@@ -968,4 +1113,100 @@ TEST(ReportPages, LineCellsGiveLineAndOffset) {
     EXPECT_EQ(line, c.line) << c.cell;
     EXPECT_EQ(offset, c.offset) << c.cell;
   }
+}
+
+// A record's names have 89 characters of room and a NUL; an empty offset is -1; no line, no
+// record. Offsets as the record lays them out: line at 360, offset at 364, date at 368.
+TEST(ReportPages, SourceRecordsCutLongNamesAndEndEachNameWithANul) {
+  const std::string longName(120, 'u');
+  const TIdeSourceRecord record = IdeSourceRecord(" 42 ", longName, "TWave", 40000.5, "", "Step");
+  const std::string bytes(record.begin(), record.end());
+  EXPECT_EQ(bytes.substr(0, 90), std::string(90, '\0'));
+  EXPECT_EQ(bytes.substr(90, 90), std::string(89, 'u') + '\0');
+  EXPECT_EQ(bytes.substr(180, 6), std::string("TWave\0", 6));
+  EXPECT_EQ(bytes.substr(270, 5), std::string("Step\0", 5));
+  int32_t line = 0, offset = 0;
+  double date = 0;
+  std::memcpy(&line, record.data() + 360, 4);
+  std::memcpy(&offset, record.data() + 364, 4);
+  std::memcpy(&date, record.data() + 368, 8);
+  EXPECT_EQ(line, 42);
+  EXPECT_EQ(offset, -1);
+  EXPECT_EQ(date, 40000.5);
+}
+
+TEST_F(ReportDialogs, OnlyAProcessWithTheEnvironmentsMainWindowIsTheEnvironment) {
+  setenv("TMPDIR", Folder.c_str(), 1);
+  EXPECT_FALSE(ProcessHasIdeWindow(0));
+  EXPECT_FALSE(ProcessHasIdeWindow(GetCurrentProcessId()));
+  WNDCLASS wc;
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = kIdeMainWindowClass;
+  RegisterClass(wc);
+  HWND ide =
+      CreateWindowEx(0, kIdeMainWindowClass, "studio", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(ide);
+  EXPECT_TRUE(ProcessHasIdeWindow(GetCurrentProcessId()));
+  EXPECT_FALSE(ProcessHasIdeWindow(GetCurrentProcessId() + 1));
+  DestroyWindow(ide);
+  // No line: nothing goes out.
+  TMailslot slot("ZuroriZod0");
+  ASSERT_TRUE(slot.Valid());
+  SendSourcePositionToIde(" ", "Body.cpp", "", 0, "", "Step");
+  std::string message;
+  EXPECT_FALSE(slot.Read(message, 50));
+  unsetenv("TMPDIR");
+}
+
+// A page's background may be given as a system colour, as the class library writes them: the
+// top bit and the colour's index.
+TEST_F(ReportDialogs, RichTextBackgroundsTakeSystemColours) {
+  HWND edit = CreateWindowEx(0, RICHEDIT_CLASS, "", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(edit);
+  const struct {
+    COLORREF given, shown;
+  } cases[] = {{RGB(1, 2, 3), RGB(1, 2, 3)},
+               {0x80000000u | COLOR_BTNFACE, GetSysColor(COLOR_BTNFACE)},
+               {0x80000000u | COLOR_WINDOW, GetSysColor(COLOR_WINDOW)}};
+  for (const auto& c : cases) {
+    RichEditSetBackground(edit, c.given);
+    // Setting another colour answers the one before.
+    EXPECT_EQ(static_cast<COLORREF>(SendMessage(edit, EM_SETBKGNDCOLOR, 0, RGB(9, 9, 9))), c.shown) << c.given;
+  }
+  DestroyWindow(edit);
+}
+
+// The work area comes from the window manager's library by name: the monitor it names for the
+// window, here one whose work area is (40, 30)-(840, 630); without the library, the system's one
+// work area.
+HMONITOR OneMonitorOf(HWND, DWORD) { return reinterpret_cast<HMONITOR>(7); }
+BOOL OneMonitorInfo(HMONITOR monitor, MONITORINFO* info) {
+  if (monitor != reinterpret_cast<HMONITOR>(7) || info->cbSize != sizeof(MONITORINFO)) return FALSE;
+  info->rcMonitor = {0, 0, 900, 700};
+  info->rcWork = {40, 30, 840, 630};
+  return TRUE;
+}
+
+TEST_F(ReportDialogs, TheWorkAreaIsTheMonitorsTheWindowManagersLibraryNames) {
+  // The window system's own libraries are registered with its first window: before ours.
+  DestroyWindow(CreateWindowEx(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr));
+  auto entries = [](void* of, void* info) {
+    RegisterSystemLibrary("user32.dll", {{"MonitorFromWindow", of}, {"GetMonitorInfoA", info}});
+  };
+  entries(reinterpret_cast<void*>(&OneMonitorOf), reinterpret_cast<void*>(&OneMonitorInfo));
+  const RECT named = WorkAreaOfWindow(GetDesktopWindow());
+  SetLibraryMissing("user32.dll", true);
+  const RECT without = WorkAreaOfWindow(GetDesktopWindow());
+  SetLibraryMissing("user32.dll", false);
+  entries(reinterpret_cast<void*>(&MonitorFromWindow), reinterpret_cast<void*>(&GetMonitorInfo));
+  EXPECT_EQ(named.left, 40);
+  EXPECT_EQ(named.top, 30);
+  EXPECT_EQ(named.right, 840);
+  EXPECT_EQ(named.bottom, 630);
+  RECT system{};
+  SystemParametersInfo(SPI_GETWORKAREA, 0, &system, 0);
+  EXPECT_EQ(without.left, system.left);
+  EXPECT_EQ(without.top, system.top);
+  EXPECT_EQ(without.right, system.right);
+  EXPECT_EQ(without.bottom, system.bottom);
 }

@@ -18,11 +18,15 @@
 #include "platform/runtime/Faults.h"
 #include "platform/runtime/FileUtils.h"
 #include "platform/runtime/Modules.h"
+#include "platform/runtime/Processes.h"
 #include "platform/runtime/SysTime.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/user/User.h"
 #include "reporter/RepLogFile.h"
+#include "reporter/RepBase64.h"
+#include "reporter/RepCipher.h"
 #include "reporter/RepMain.h"
+#include "tests/TestFiles.h"
 
 namespace {
 
@@ -445,6 +449,41 @@ TEST_F(RunningReporter, ARefreshDropsALibraryThatWasUnloaded) {
   RefreshModuleList();
   EXPECT_EQ(ModulesRegistry()->Find(handle), nullptr);
   EXPECT_TRUE(SortedByHandle(*ModulesRegistry()));
+}
+
+// A report made while the program's debug names could not be deciphered keeps them enciphered;
+// the XML copy of the log deciphers them with the data password the program has now, whatever
+// key another module left in force.
+TEST_F(RunningReporter, TheXmlCopyDeciphersNamesWithTheProgramsDataPassword) {
+  auto enciphered = [](std::string name) {
+    EncryptBuffer(name.data(), name.data(), name.size());
+    return Base64EncodeString(name);
+  };
+  UseCipherPassword("pw");
+  const std::string row = "|0000000000401000|demo|?p" + enciphered("Body") + "|?" + enciphered("TWave") + "|?" +
+                          enciphered("Step") + "|215[3]|\r\n";
+  UseCipherPassword("another");
+  const std::filesystem::path folder = ::testing::TempDir() + "xmlcopy_" + std::to_string(GetCurrentProcessId());
+  std::filesystem::create_directories(folder);
+  TDeliveryFiles& files = DeliveryFiles();
+  const TDeliveryFiles saved = files;
+  files.TempLog = folder / "demo.elf";
+  files.XmlLog = folder / "demo.xml";
+  WriteTextFile(files.TempLog,
+                "ZuroriZod 6.0.20\r\n\r\nException:\r\n----------\r\n  2.7 ID: ABCD\r\n\r\n"
+                "Call Stack Information:\r\n------\r\n|Address|Module|Unit|Class|Procedure|Line|\r\n"
+                "------\r\n" +
+                    row + "------\r\n\r\n\r\n\r\n");
+  TZuroriZodModuleInfo* own = GetModuleInfo(ReporterModuleHandle());
+  ASSERT_NE(own, nullptr);
+  const std::string savedPassword = own->DataPassword;
+  own->DataPassword = "pw";
+  WriteXmlLogCopy();
+  own->DataPassword = savedPassword;
+  const std::string xml = ReadTextFile(files.XmlLog);
+  files = saved;
+  std::filesystem::remove_all(folder);
+  EXPECT_NE(xml.find("Module=\"demo\" Unit=\"Body.cpp\" Class=\"TWave\" Procedure=\"Step\""), std::string::npos) << xml;
 }
 
 // ---- The freeze watchdog ----

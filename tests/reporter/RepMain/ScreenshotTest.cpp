@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/gdi/Gdi.h"
+#include "platform/runtime/Modules.h"
 #include "platform/user/User.h"
 #include "reporter/RepMain.h"
 
@@ -272,6 +273,39 @@ TEST(Screenshot, TheSourceIsTheProgramsMonitorsOrTheForegroundWindow) {
   ASSERT_EQ(alone.Width, 50);
   ASSERT_EQ(alone.Height, 40);
   EXPECT_EQ(std::count(alone.Pixels.begin(), alone.Pixels.end(), 0xC80000u), 50 * 40);
+}
+
+// Two monitors side by side, as the window manager's library names them: (0, 0)-(500, 400) and
+// (500, -100)-(1300, 500). Windows from (100, 50) to (700, 300) span both: the capture runs from
+// the first monitor's top-left to the second's bottom-right, (0, 0)-(1300, 500). Without the
+// library there is no monitor to widen to.
+HMONITOR TwoMonitorsAt(POINT p, DWORD) { return reinterpret_cast<HMONITOR>(p.x < 500 ? 1 : 2); }
+BOOL TwoMonitorsInfo(HMONITOR monitor, MONITORINFO* info) {
+  info->rcMonitor = monitor == reinterpret_cast<HMONITOR>(1) ? RECT{0, 0, 500, 400} : RECT{500, -100, 1300, 500};
+  info->rcWork = info->rcMonitor;
+  return TRUE;
+}
+
+TEST(Screenshot, ACaptureOverTwoMonitorsTakesBothWhole) {
+  // The window system's own libraries are registered with its first window: before ours.
+  DestroyWindow(CreateWindowEx(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr));
+  auto entries = [](void* at, void* info) {
+    RegisterSystemLibrary("user32.dll", {{"MonitorFromPoint", at}, {"GetMonitorInfoA", info}});
+  };
+  entries(reinterpret_cast<void*>(&TwoMonitorsAt), reinterpret_cast<void*>(&TwoMonitorsInfo));
+  RECT rect{100, 50, 700, 300};
+  const bool widened = ScreenshotMonitorRect(rect);
+  SetLibraryMissing("user32.dll", true);
+  RECT alone{100, 50, 700, 300};
+  const bool without = ScreenshotMonitorRect(alone);
+  SetLibraryMissing("user32.dll", false);
+  entries(reinterpret_cast<void*>(&MonitorFromPoint), reinterpret_cast<void*>(&GetMonitorInfo));
+  ASSERT_TRUE(widened);
+  EXPECT_EQ(rect.left, 0);
+  EXPECT_EQ(rect.top, 0);
+  EXPECT_EQ(rect.right, 1300);
+  EXPECT_EQ(rect.bottom, 500);
+  EXPECT_FALSE(without);
 }
 
 // The cursor drawn in at its position less its hot spot. Window A as above at (100, 50) of
