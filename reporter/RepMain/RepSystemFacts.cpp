@@ -508,10 +508,12 @@ void RefreshModuleList() {
   for (int32_t i = registry->Count() - 1; i >= 0; --i)
     if (!named.contains(registry->Items(i)->Handle)) registry->Delete(i);
   RegisteringWithoutDebugData = true;
-  try {
-    for (const TLoadedModule& module : loaded) GetModuleInfo(module.Handle);
-  } catch (...) {
-    // a module that cannot be registered is left out
+  for (const TLoadedModule& module : loaded) {
+    try {
+      GetModuleInfo(module.Handle);
+    } catch (...) {
+      // a module that cannot be registered is left out; the others still are
+    }
   }
   RegisteringWithoutDebugData = false;
   registry->SortByHandle();
