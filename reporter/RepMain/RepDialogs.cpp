@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <thread>
 
 #include "platform/gdi/Blit.h"
 #include "platform/gdi/DeviceContext.h"
@@ -22,6 +21,7 @@
 #include "platform/runtime/Resources.h"
 #include "platform/runtime/SysTime.h"
 #include "platform/runtime/SysUtils.h"
+#include "platform/runtime/Threads.h"
 #include "platform/user/DCGuards.h"
 #include "reporter/RepMain/RepAppKind.h"
 #include "reporter/RepMain/RepDetailedDialog.h"
@@ -962,6 +962,24 @@ void RunSendProgressDialog(bool modal) {
   Report().DialogPainted = 0;
 }
 
+namespace {
+
+// The background send's progress window runs in a thread object of its own, so that a report
+// made meanwhile names that thread by its class as it names the send thread.
+class TSendDialogThread : public TThread {
+ public:
+  CLASS_INFO(TSendDialogThread, TThread)
+  explicit TSendDialogThread(bool modal) : TThread(true), FModal(modal) {}
+
+ protected:
+  void Execute() override { RunSendProgressDialog(FModal); }
+
+ private:
+  bool FModal;
+};
+
+}  // namespace
+
 void StartSendProgress(bool modal) {
   TReporterDialogs& d = ReporterDialogs();
   const TZuroriZodModuleOptions& o = DialogOptions();
@@ -975,7 +993,10 @@ void StartSendProgress(bool modal) {
   if (Report().ReportRunsInline) {
     RunSendProgressDialog(modal);
   } else {
-    std::thread([modal] { RunSendProgressDialog(modal); }).detach();
+    auto* thread = new TSendDialogThread(modal);
+    thread->SetFreeOnTerminate(true);
+    thread->SetPriority(tpHighest);
+    thread->Resume();
   }
   // Bounded, and with this thread's messages flowing, so that a window that never takes the
   // focus cannot hold the sending up.

@@ -330,6 +330,26 @@ TEST_F(ReportDialogs, BackgroundProgressShowsItsOwnCaptionWithItsTitle) {
   ASSERT_TRUE(CloseBackgroundProgress(progress));
 }
 
+// With the reporter running, as in the program: its thread registry knows the threads that
+// thread objects run.
+class ReportDialogsWithReporter : public ReportDialogs {
+ protected:
+  static void SetUpTestSuite() { StartReporterUnits(); }
+  static void TearDownTestSuite() { StopReporterUnits(); }
+};
+
+// A report made while the background progress window is up names the window's thread by its
+// class, as it names the send thread's.
+TEST_F(ReportDialogsWithReporter, TheBackgroundProgressThreadIsNamedByItsClass) {
+  const HWND progress = StartBackgroundProgress();
+  ASSERT_TRUE(progress);
+  const TReportThreadFacts facts = ReportThreadFacts(GetWindowThreadProcessId(progress, nullptr));
+  EXPECT_TRUE(facts.Registered);
+  EXPECT_EQ(facts.ClassName, "TSendDialogThread");
+  EXPECT_FALSE(facts.MainThread);
+  ASSERT_TRUE(CloseBackgroundProgress(progress));
+}
+
 TEST_F(ReportDialogs, AutoCloseWithAnInvalidAddressShowsOneBoxNotOneEverySecond) {
   ReportOptions().DialogCloseSeconds = 1;
   Run([&](HWND dialog) {
