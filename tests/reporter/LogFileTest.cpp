@@ -281,7 +281,9 @@ class ReportLog : public LogFiles {
     ReportOptions().LogFolder = Name;
     ReportOptions().LogFlags = 0x31;
     ReportOptions().WriteLogFile = 1;
+    // A report made before by another test may have kept itself in its log: not these reports.
     Report().AlreadyLogged = 0;
+    Report().KeptInLog = 0;
     GlobalEvents() = TZuroriZodEvents{};
   }
   void TearDown() override {

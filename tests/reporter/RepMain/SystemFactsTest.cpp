@@ -163,10 +163,11 @@ TEST(SystemFacts, ProvidersReadThisSystem) {
 }
 
 // A process's description and version come from its program file's version data: a child that
-// runs a program carrying the project's shows them; this test program carries none.
+// runs a program carrying the project's shows them; a library built here without them has none
+// (this test program carries the project's, as its reports name the program's version).
 TEST(SystemFacts, AProcessShowsItsProgramFilesVersionData) {
   std::string description = "x", version = "x";
-  FileVersionInfoText(ProgramFileName(), description, version);
+  FileVersionInfoText(CAPTURE_THREAD_LIBRARY_PATH, description, version);
   EXPECT_EQ(description, "");
   EXPECT_EQ(version, "");
   FileVersionInfoText(VERSIONED_PROBE_PATH, description, version);
