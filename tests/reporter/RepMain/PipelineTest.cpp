@@ -22,9 +22,9 @@
 #include "platform/runtime/SysTime.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/user/User.h"
-#include "reporter/RepLogFile.h"
 #include "reporter/RepBase64.h"
 #include "reporter/RepCipher.h"
+#include "reporter/RepLogFile.h"
 #include "reporter/RepMain.h"
 #include "tests/TestFiles.h"
 
