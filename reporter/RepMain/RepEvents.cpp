@@ -78,10 +78,7 @@ void DispatchCustomWebFieldsRequest() {
   Dispatch(&TZuroriZodEvents::CustomWebFieldsRequest, *Report().CustomWebFieldsList);
 }
 
-void DispatchPasswordRequest() {
-  RequestPasswordFromModule();
-  Dispatch(&TZuroriZodEvents::PasswordRequest, Report().RequestedPassword);
-}
+void DispatchPasswordRequest() { Dispatch(&TZuroriZodEvents::PasswordRequest, Report().RequestedPassword); }
 
 void DispatchLocalCustomButtonClick(bool& close) { Dispatch(&TZuroriZodEvents::CustomButtonClick, close); }
 

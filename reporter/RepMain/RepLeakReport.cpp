@@ -8,12 +8,14 @@
 #include "platform/runtime/Faults.h"
 #include "platform/runtime/FileUtils.h"
 #include "platform/runtime/Threads.h"
+#include "platform/user/StdControls.h"
 #include "reporter/RepCore.h"
 #include "reporter/RepLeaks.h"
 #include "reporter/RepMain/RepAttachments.h"
 #include "reporter/RepMain/RepCallStack.h"
 #include "reporter/RepMain/RepEvents.h"
 #include "reporter/RepMain/RepExceptionRecord.h"
+#include "reporter/RepMain/RepInternalErrors.h"
 #include "reporter/RepMain/RepLookup.h"
 #include "reporter/RepMain/RepPipeline.h"
 #include "reporter/RepMain/RepRegistry.h"
@@ -45,22 +47,35 @@ void LoadOptionsLeftForLeaks() {
     options->LoadFromFile(file);
 }
 
-void Internal_ResetLeaks() {
-  if (!IsReportingEnabled()) return;
-  TLeakTotals& t = Totals();
-  t.Size = t.Count = 0;
-  t.Address = ~uintptr_t(0);
-  t.Stack = std::make_unique<TZuroriZodStackList>();
-  if (!IsReporterRunning()) {
-    RestartReporterForLeaks();
-    t.Restarted = true;
-    RunGuardedSection(LoadOptionsLeftForLeaks, "Internal_ResetLeaks");
+// A failure of a leak callback is the reporter's own, told under the callback's name; the
+// tracker goes on with the next leak.
+template <typename TStep>
+void LeakSection(const char* section, TStep step) {
+  try {
+    step();
+  } catch (...) {
+    ReportInternalFailure(section);
   }
 }
 
-void Internal_AddLeak(const std::string& typeName, uint32_t size, uint32_t count, const uintptr_t* stack) {
+void Internal_ResetLeaks() {
+  if (!IsReportingEnabled()) return;
+  LeakSection("Internal_ResetLeaks", [] {
+    TLeakTotals& t = Totals();
+    t.Size = t.Count = 0;
+    t.Address = ~uintptr_t(0);
+    t.Stack = std::make_unique<TZuroriZodStackList>();
+    if (!IsReporterRunning()) {
+      RestartReporterForLeaks();
+      t.Restarted = true;
+      LoadOptionsLeftForLeaks();
+    }
+  });
+}
+
+void AddLeak(const std::string& typeName, uint32_t size, uint32_t count, const uintptr_t* stack) {
   TLeakTotals& t = Totals();
-  if (!IsReportingEnabled() || !t.Stack) return;
+  if (!t.Stack) return;
   std::vector<std::unique_ptr<TCallStackItem>> kept;
   for (int i = 0; i < kLeakStackDepth && stack[i]; ++i) {
     auto item = std::make_unique<TCallStackItem>();
@@ -85,30 +100,47 @@ void Internal_AddLeak(const std::string& typeName, uint32_t size, uint32_t count
     t.Address = 0;
 }
 
-void Internal_ShowLeaks() {
+void Internal_AddLeak(const std::string& typeName, uint32_t size, uint32_t count, const uintptr_t* stack) {
+  if (!IsReportingEnabled()) return;
+  LeakSection("Internal_AddLeak", [&] { AddLeak(typeName, size, count, stack); });
+}
+
+void ShowLeaks() {
   TLeakTotals& t = Totals();
-  if (IsReportingEnabled() && t.Stack && t.Size != 0 && t.Stack->Count() > 0) {
-    CallbacksSuppressed = 1;
-    TZuroriZodModuleOptions& options = CurrentZuroriZodOptions();
-    options.Set(&TZuroriZodModuleOptions::LogFlags, options.LogFlags & ~0x20);
-    // The report comes after the windows are gone, on the way out: it goes to the log and to
-    // whatever sends it, never to a dialog that would hold the ending process.
-    options.Set(&TZuroriZodModuleOptions::DialogKind, 0);
-    EMemoryLeak leak(LeakReportMessage(options, t.Size, t.Count));
-    TExceptNotifyParams params;
-    params.CallStack = t.Stack.get();
-    params.StackPointer = CallerStackPosition();
-    params.StackTop = GetThreadStackBounds().Top;
-    HandleReportedException(&leak, t.Address == ~uintptr_t(0) ? 0 : t.Address, false, 0, ReporterModuleHandle(), 0,
-                            params);
+  if (!t.Stack || t.Size == 0 || t.Stack->Count() == 0) return;
+  CallbacksSuppressed = 1;
+  TZuroriZodModuleOptions& options = CurrentZuroriZodOptions();
+  options.Set(&TZuroriZodModuleOptions::LogFlags, options.LogFlags & ~0x20);
+  EMemoryLeak leak(LeakReportMessage(options, t.Size, t.Count));
+  TExceptNotifyParams params;
+  params.CallStack = t.Stack.get();
+  params.StackPointer = CallerStackPosition();
+  params.StackTop = GetThreadStackBounds().Top;
+  // The report comes on the way out, after the program's windows and its window system are
+  // gone: the dialog the options ask for is shown by the helper process, as for a main thread
+  // that cannot show one. The program ends after it in any case; the helper starts it again
+  // when the user asks for that.
+  params.RaisingThreadRuns = false;
+  params.EndsAfterReport = true;
+  HandleReportedException(&leak, t.Address == ~uintptr_t(0) ? 0 : t.Address, false, 0, ReporterModuleHandle(), 0,
+                          params);
+}
+
+void Internal_ShowLeaks() {
+  if (IsReportingEnabled()) LeakSection("Internal_ShowLeaks", ShowLeaks);
+  // Whatever the report met, what the first callback made again is freed.
+  try {
+    TLeakTotals& t = Totals();
+    t.Stack.reset();
+    if (t.Restarted) StopReporterAfterLeaks();
+    t.Restarted = false;
+    TLeakCallbacks callbacks = LeakCallbacks();
+    callbacks.OnLeakOverrun = nullptr;
+    callbacks.OnLeakDoubleFree = nullptr;
+    SetLeakCallbacks(callbacks);
+  } catch (...) {
+    MessageBox(nullptr, "Error in Internal_ShowLeaks Finalization.", "Error", 0);
   }
-  t.Stack.reset();
-  if (t.Restarted) StopReporterAfterLeaks();
-  t.Restarted = false;
-  TLeakCallbacks callbacks = LeakCallbacks();
-  callbacks.OnLeakOverrun = nullptr;
-  callbacks.OnLeakDoubleFree = nullptr;
-  SetLeakCallbacks(callbacks);
 }
 
 // A damaged or twice released block is reported from the thread that released it, at the call

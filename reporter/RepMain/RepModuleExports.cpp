@@ -166,14 +166,16 @@ void SetPasswordModule(uintptr_t module) { gPasswordModule = module; }
 
 void RequestPasswordFromModule() {
   const uintptr_t module = gPasswordModule.load();
-  if (!module) return;
+  if (!module || module == ReporterModuleHandle()) return;
   uint8_t buffer[kPasswordBufferSize + 1];
   ToShortString(Report().RequestedPassword, buffer, kPasswordBufferSize);
   using TEx = void (*)(TZuroriZodExceptionRecord*, uint8_t*, uint32_t);
   using TPlain = void (*)(uint8_t*, uint32_t);
-  if (const auto ex = reinterpret_cast<TEx>(GetModuleEventExport(module, "ZuroriZod_PasswordRequestEventEx")))
+  // The module is asked while it is being registered: it has no record and no debug data yet,
+  // so its exports are looked up directly.
+  if (const auto ex = reinterpret_cast<TEx>(GetModuleExport(module, "ZuroriZod_PasswordRequestEventEx")))
     ex(&Report().CurrentExceptionRecord, buffer, kPasswordBufferSize);
-  else if (const auto plain = reinterpret_cast<TPlain>(GetModuleEventExport(module, "ZuroriZod_PasswordRequestEvent")))
+  else if (const auto plain = reinterpret_cast<TPlain>(GetModuleExport(module, "ZuroriZod_PasswordRequestEvent")))
     plain(buffer, kPasswordBufferSize);
   else
     return;

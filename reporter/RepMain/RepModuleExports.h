@@ -52,8 +52,8 @@ void ForwardCustomDataRequest(TStrings& list);
 void ForwardAttachedFilesRequest(TStrings& list);
 void ForwardCustomWebFieldsRequest(TStrings& list);
 void ForwardCustomButtonClick(bool& close);
-// The module whose debug data's password is asked for, and the asking of its handlers: the
-// answer becomes RequestedPassword.
+// The module whose debug data's password is asked for, and the asking of that module's own
+// exported password event (nothing for this module itself): the answer becomes RequestedPassword.
 void SetPasswordModule(uintptr_t module);
 void RequestPasswordFromModule();
 

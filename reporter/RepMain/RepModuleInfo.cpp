@@ -20,6 +20,7 @@
 #include "reporter/RepMain/RepRegistry.h"
 #include "reporter/RepMain/RepSharedOptions.h"
 #include "reporter/RepMain/RepStartup.h"
+#include "reporter/RepMain/RepSystemFacts.h"
 
 bool RegisteringWithoutDebugData = false;
 
@@ -131,18 +132,34 @@ bool PasswordOpens(const std::string& password, uint32_t checkValue) {
   return IsDataMagic(plain);
 }
 
-// The module's stored password first; when that does not open the names, the reporter's
-// password-request handlers are asked, in the thread that raised the exception.
-void CheckDataPassword(TZuroriZodModuleInfo& module, uint32_t checkValue) {
-  module.PasswordValid = PasswordOpens(module.DataPassword, checkValue) ? 1 : 0;
-  if (module.PasswordValid || !IsReporterRunning()) return;
+// One attempt: the source answers in the thread that raised the exception, and its answer,
+// right or wrong, becomes the module's password.
+bool PasswordAttempt(TZuroriZodModuleInfo& module, uint32_t checkValue, void (*source)()) {
   Report().RequestedPassword.clear();
+  RunInRaisingThread(source);
+  module.DataPassword = Report().RequestedPassword;
+  module.PasswordValid = PasswordOpens(module.DataPassword, checkValue) ? 1 : 0;
+  return module.PasswordValid != 0;
+}
+
+// The module's own password source first: another module's exported password event (only a
+// module whose reporter is of this generation is asked), or this reporter's handlers for its own
+// module; another module's names may still be opened by this reporter's handlers. Before the
+// reporter runs nobody can be asked.
+void CheckDataPassword(TZuroriZodModuleInfo& module, uint32_t checkValue) {
+  if (!IsReporterRunning()) {
+    module.PasswordValid = PasswordOpens(module.DataPassword, checkValue) ? 1 : 0;
+    return;
+  }
+  const bool own = module.Handle == ReporterModuleHandle();
+  void (*moduleSource)() = [] {};
+  if (own)
+    moduleSource = DispatchPasswordRequest;
+  else if (SameReporterGeneration(module.DataVersion))
+    moduleSource = RequestPasswordFromModule;
   SetPasswordModule(module.Handle);
-  RunInRaisingThread(DispatchPasswordRequest);
-  const std::string answer = Report().RequestedPassword;
-  if (answer.empty()) return;
-  module.DataPassword = answer;
-  module.PasswordValid = PasswordOpens(answer, checkValue) ? 1 : 0;
+  if (PasswordAttempt(module, checkValue, moduleSource) || own) return;
+  PasswordAttempt(module, checkValue, DispatchPasswordRequest);
 }
 
 // An options stream followed by D and the debug data, in one buffer.

@@ -354,6 +354,36 @@ std::vector<std::filesystem::path> BinFilesUnder(const std::filesystem::path& fo
 
 }  // namespace
 
+__attribute__((noinline)) uintptr_t CallSiteHere() { return reinterpret_cast<uintptr_t>(__builtin_return_address(0)); }
+
+// The leak report at the end goes through the pipeline as any report does: the dialog its
+// options ask for is shown. The program's window system is gone by then, so the helper process
+// is asked to show it; this test program starts none, so an asked-for dialog is tried and fails.
+TEST_F(LeakTracker, TheLeakReportShowsTheDialogTheOptionsAskFor) {
+  StartReporterUnits();
+  RegisterLeakCallbacks();
+  const struct {
+    uint8_t kind;
+    uint8_t tried;
+  } cases[] = {{0, 0}, {1, 1}, {2, 1}};
+  for (const auto& c : cases) {
+    TZuroriZodModuleOptions& options = CurrentZuroriZodOptions();
+    options.Set(&TZuroriZodModuleOptions::DialogKind, c.kind);
+    options.Set(&TZuroriZodModuleOptions::MailMethod, 0);
+    options.Set(&TZuroriZodModuleOptions::WebMethod, 0);
+    options.Set(&TZuroriZodModuleOptions::WriteLogFile, false);
+    ReporterDialogs().DialogFailed = 0;
+    std::array<uintptr_t, kLeakStackDepth> stack{};
+    stack[0] = CallSiteHere();
+    ASSERT_NE(LineOf(stack[0]), 0u) << "the leak must resolve to a line to be reported";
+    LeakCallbacks().OnLeaksBegin();
+    LeakCallbacks().OnLeakAdd("Data", 16, 1, stack.data());
+    LeakCallbacks().OnLeaksEnd();
+    EXPECT_EQ(ReporterDialogs().DialogFailed, c.tried) << int(c.kind);
+  }
+  StopReporterUnits();
+}
+
 // The leak report runs after the reporter's shut-down, on a registry made again from the
 // program's data. The options the program changed while it ran travel there in a file of the
 // temporary folder, which is gone once the tracker ends; a damaged file leaves the program's own

@@ -2,6 +2,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -425,6 +426,74 @@ TEST(DataBlock, RegisteringWithoutDebugDataAndDamage) {
     d.Options = std::make_unique<TZuroriZodModuleOptions>("");
     EXPECT_FALSE(LoadModuleDebugData(d, block.data(), cut)) << cut;
   }
+}
+
+// The password of a module's enciphered names is asked of the module's own exported event
+// first; when that answer does not open them, this reporter's handlers are asked once more.
+// For the reporter's own module its handlers are the module's own source, asked once.
+class DataPasswordSources : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { StartReporterUnits(); }
+  static void TearDownTestSuite() {
+    StopReporterUnits();
+    // The suites after this one find the core as a program without a running reporter has it.
+    SetInternalErrorHandler(nullptr);
+  }
+  void TearDown() override { GlobalEvents() = TZuroriZodEvents{}; }
+};
+
+TEST_F(DataPasswordSources, TheModulesOwnEventFirstThenTheReportersHandlers) {
+  TLibraryFile library(PASSWORD_LIBRARY_PATH);
+  ASSERT_TRUE(library.Loaded());
+  const auto asked = reinterpret_cast<int (*)()>(library.Symbol("PasswordLibraryAskedCount"));
+  ASSERT_NE(asked, nullptr);
+  const uintptr_t libraryHandle = ModuleHandleOfAddress(library.Symbol("PasswordLibraryAskedCount"));
+  ASSERT_NE(libraryHandle, 0u);
+  const struct {
+    const char* name;
+    bool ownModule;
+    const char *blockPassword, *libraryAnswer, *handlerAnswer;
+    bool valid;
+    const char* kept;
+    int libraryAsked, handlerAsked;
+  } cases[] = {
+      {"the library's answer opens", false, "libpw", "libpw", "other", true, "libpw", 1, 0},
+      {"the handlers open what the library did not", false, "libpw2", "wrong", "libpw2", true, "libpw2", 1, 1},
+      {"neither opens", false, "libpw3", "wrong3", "wrong4", false, "wrong4", 1, 1},
+      {"own module: the handlers alone", true, "ownpw", "ownpw-not-asked", "ownpw", true, "ownpw", 0, 1},
+      {"own module: a wrong answer is not asked again", true, "ownpw2", "ownpw2", "wrong5", false, "wrong5", 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto block = ResourceBlock(6020, kDataMagic);
+    block.insert(block.begin() + 14, {0, 0});  // the two leak option bytes
+    // The check value follows the empty symbol table and the options block.
+    uint32_t optionsLength;
+    std::memcpy(&optionsLength, block.data() + 20, 4);
+    UseCipherPassword(c.blockPassword);
+    uint32_t check = 0;
+    const uint32_t magic = kDataMagic;
+    EncryptBuffer(&magic, &check, 4);
+    std::memcpy(block.data() + 24 + optionsLength, &check, 4);
+    UseCipherPassword("");
+
+    setenv("PASSWORD_LIBRARY_ANSWER", c.libraryAnswer, 1);
+    int handlerAsked = 0;
+    GlobalEvents().PasswordRequest = [&](TZuroriZodExceptionRecord*, std::string& password) {
+      ++handlerAsked;
+      password = c.handlerAnswer;
+    };
+    const int libraryBefore = asked();
+    TZuroriZodModuleInfo m;
+    m.Handle = c.ownModule ? ReporterModuleHandle() : libraryHandle;
+    m.Options = std::make_unique<TZuroriZodModuleOptions>("");
+    ASSERT_TRUE(LoadModuleDebugData(m, block.data(), block.size()));
+    EXPECT_EQ(m.PasswordValid, c.valid ? 1 : 0);
+    EXPECT_EQ(m.DataPassword, c.kept);
+    EXPECT_EQ(asked() - libraryBefore, c.libraryAsked);
+    EXPECT_EQ(handlerAsked, c.handlerAsked);
+  }
+  unsetenv("PASSWORD_LIBRARY_ANSWER");
 }
 
 }  // namespace
