@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/user/Siblings.h"
 #include "tests/platform/user/Recorder.h"
 
 namespace {
@@ -332,6 +333,16 @@ class ManyChildren : public Windows {
     DestroyWindow(c);
     Order.erase(std::find(Order.begin(), Order.end(), c));
   }
+  // The expected order after SetWindowPos put `c` on top, at the bottom, or right below `after`.
+  void Restacked(HWND c, HWND after) {
+    Order.erase(std::find(Order.begin(), Order.end(), c));
+    if (after == HWND_TOP)
+      Order.insert(Order.begin(), c);
+    else if (after == HWND_BOTTOM)
+      Order.push_back(c);
+    else
+      Order.insert(std::find(Order.begin(), Order.end(), after) + 1, c);
+  }
   void ExpectAsTheList() {
     std::vector<HWND> down, up;
     for (HWND c = GetWindow(Parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) down.push_back(c);
@@ -366,13 +377,7 @@ TEST_F(ManyChildren, KeepTheirOrderAndAreFoundWhereTheyStand) {
   // Placed as SetWindowPos places it: on top, at the bottom, or right below `after`.
   auto move = [&](HWND c, HWND after) {
     SetWindowPos(c, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    Order.erase(std::find(Order.begin(), Order.end(), c));
-    if (after == HWND_TOP)
-      Order.insert(Order.begin(), c);
-    else if (after == HWND_BOTTOM)
-      Order.push_back(c);
-    else
-      Order.insert(std::find(Order.begin(), Order.end(), after) + 1, c);
+    Restacked(c, after);
   };
   const std::vector<HWND> made = Order;  // topmost (the last made) first
   move(made[99], HWND_TOP);              // the first made, from the bottom to the top
@@ -391,5 +396,39 @@ TEST_F(ManyChildren, KeepTheirOrderAndAreFoundWhereTheyStand) {
   ExpectAsTheList();
   for (int i = 0; i < 80; ++i) Make(i);
   move(Order.back(), Order[5]);
+  ExpectAsTheList();
+}
+
+// A child put elsewhere in the order keeps its rectangle, and so its entries in the parent's
+// index: the hundred children are indexed (from 64 on), and no restack writes there. A child
+// moved is written again in its own cells alone: the fortieth made, at (270,60)-(310,90), reaches
+// the 64-pixel cells (4,0) and (4,1), and at (200,150)-(240,180) the cell (3,2): two entries out,
+// one in.
+TEST_F(ManyChildren, ARestackLeavesTheIndexAloneAndAMoveRewritesOnlyItsCells) {
+  using user_internal::TSiblings;
+  Parent = MakeWindow(WS_POPUP | WS_VISIBLE, {0, 0, 400, 300});
+  for (int i = 0; i < 100; ++i) Make(i);
+  const std::vector<HWND> made = Order;  // topmost (the last made) first
+  struct TCase {
+    int Child, After;  // indexes into `made`; -1 for the top, -2 for the bottom
+  } const cases[] = {{99, -1}, {0, -2}, {10, 50}, {70, 5}, {40, 41}, {41, -1}, {41, -1}};
+  for (const TCase& c : cases) {
+    const HWND child = made[static_cast<size_t>(c.Child)];
+    const HWND after = c.After == -1 ? HWND_TOP : c.After == -2 ? HWND_BOTTOM : made[static_cast<size_t>(c.After)];
+    const uint64_t writes = TSiblings::IndexWrites(), changes = TSiblings::OrderChanges();
+    SetWindowPos(child, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(TSiblings::IndexWrites(), writes) << c.Child << " below " << c.After;
+    EXPECT_GT(TSiblings::OrderChanges(), changes) << c.Child << " below " << c.After;
+    Restacked(child, after);
+  }
+  ExpectAsTheList();
+  // Placed where it stands: nothing to write either.
+  const uint64_t before = TSiblings::IndexWrites();
+  ASSERT_EQ(Rects[made[60]], (RECT{270, 60, 310, 90}));
+  SetWindowPos(made[60], nullptr, 270, 60, 40, 30, SWP_NOZORDER);
+  EXPECT_EQ(TSiblings::IndexWrites(), before);
+  SetWindowPos(made[60], nullptr, 200, 150, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
+  EXPECT_EQ(TSiblings::IndexWrites(), before + 3);
+  Rects[made[60]] = {200, 150, 240, 180};
   ExpectAsTheList();
 }
