@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/gdi/Region.h"
@@ -62,6 +63,9 @@ struct Window {
   std::string text;
   HWND parent = nullptr;  // null for top-level windows
   HWND owner = nullptr;
+  // The windows whose owner this is, kept with every change of an owner: the owned windows that
+  // go with it are found without looking through every top-level window.
+  std::unordered_set<HWND> owned;
   TSiblingPlace place;  // its rectangle and its place among its siblings
   TSiblings children;
   LONG_PTR userData = 0;

@@ -91,6 +91,7 @@ struct State {
   std::recursive_mutex mutex;
   std::unordered_map<uintptr_t, std::shared_ptr<Window>> windows;
   uintptr_t nextHandle = 0x10;
+  uint64_t lookups = 0;                                         // of windows by handle, for WindowLookups()
   std::map<std::string, std::shared_ptr<WindowClass>> classes;  // by lower-case name
   TSiblings topLevel;
   // The windows with an update region, an internal paint or a frame to paint: the search for
@@ -153,6 +154,8 @@ RECT ScreenRect(const Window& w);
 HWND TopLevelOf(HWND hwnd);
 bool IsVisibleOnScreen(const Window& w);  // this window and all its ancestors are visible
 TSiblings& SiblingsOf(const Window& w);
+// Gives the window another owner (null for none), the owners' lists of what they own kept right.
+void SetOwner(Window& w, HWND owner);
 // The client area that WM_NCCALCSIZE gave, in the coordinates of the window's rectangle, kept
 // relative to the window's corner; a negative width or height counts as none.
 void PlaceClient(Window& w, RECT client);

@@ -20,6 +20,7 @@ State& ManagerState() {
 
 std::shared_ptr<Window> Find(HWND hwnd) {
   auto lock = Locked();
+  ++ManagerState().lookups;
   auto it = ManagerState().windows.find(reinterpret_cast<uintptr_t>(hwnd));
   if (it == ManagerState().windows.end() || !it->second) return nullptr;
   return it->second;
@@ -28,6 +29,12 @@ std::shared_ptr<Window> Find(HWND hwnd) {
 TSiblings& SiblingsOf(const Window& w) {
   if (!w.parent) return ManagerState().topLevel;
   return Find(w.parent)->children;
+}
+
+void SetOwner(Window& w, HWND owner) {
+  if (auto old = Find(w.owner)) old->owned.erase(w.handle);
+  w.owner = owner;
+  if (auto now = Find(owner)) now->owned.insert(w.handle);
 }
 
 void PlaceClient(Window& w, RECT client) {
@@ -157,10 +164,10 @@ std::shared_ptr<Window> MakeWindow(const std::shared_ptr<WindowClass>& cls, DWOR
     w->parent = parent;
     w->id = reinterpret_cast<LONG_PTR>(menu);
   } else {
-    w->owner = parent ? TopLevelOf(parent) : nullptr;
     w->menu = menu;
   }
   ManagerState().windows[reinterpret_cast<uintptr_t>(w->handle)] = w;
+  if (!(style & WS_CHILD) && parent) SetOwner(*w, TopLevelOf(parent));
   auto& siblings = SiblingsOf(*w);
   // New windows go on top of their siblings, below any topmost top-level windows unless topmost too.
   Window* lastTopmost = nullptr;
@@ -179,6 +186,7 @@ std::shared_ptr<Window> MakeWindow(const std::shared_ptr<WindowClass>& cls, DWOR
 
 void Unlink(Window& w) {
   auto lock = Locked();
+  SetOwner(w, nullptr);
   TSiblings::Leave(w.place);
   ManagerState().windows.erase(reinterpret_cast<uintptr_t>(w.handle));
   ManagerState().paintPending.erase(w.handle);
@@ -448,12 +456,18 @@ BOOL DestroyWindow(HWND hwnd) {
   w->destroying = true;
   bool child = w->parent != nullptr;
   w.reset();
-  // Owned windows go first, as they cannot outlive their owner.
+  // Owned windows go first, as they cannot outlive their owner: those that are top-level
+  // windows, the topmost first.
   std::vector<HWND> owned;
   {
     auto lock = Locked();
-    for (HWND top : ManagerState().topLevel)
-      if (auto t = Find(top); t && t->owner == hwnd) owned.push_back(top);
+    std::vector<Window*> tops;
+    if (auto self = Find(hwnd))
+      for (HWND o : self->owned)
+        if (auto t = Find(o); t && !t->parent) tops.push_back(t.get());
+    std::sort(tops.begin(), tops.end(),
+              [](const Window* a, const Window* b) { return TSiblings::IsAbove(a->place, b->place); });
+    for (const Window* t : tops) owned.push_back(t->handle);
   }
   for (HWND o : owned) DestroyWindow(o);
   if (child) {
@@ -469,6 +483,11 @@ BOOL DestroyWindow(HWND hwnd) {
   SendDestroyMessages(hwnd);
   FinishDestroy(hwnd);
   return TRUE;
+}
+
+uint64_t WindowLookups() {
+  auto lock = Locked();
+  return ManagerState().lookups;
 }
 
 BOOL IsWindow(HWND hwnd) { return Find(hwnd) != nullptr; }
@@ -688,7 +707,7 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
       w->instance = reinterpret_cast<HINSTANCE>(value);
       break;
     case GWLP_HWNDPARENT:
-      if (!w->parent) w->owner = reinterpret_cast<HWND>(value);
+      if (!w->parent) SetOwner(*w, reinterpret_cast<HWND>(value));
       break;
     case GWLP_ID:
       w->id = value;

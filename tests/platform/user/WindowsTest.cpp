@@ -316,6 +316,31 @@ namespace {
 // the order it should keep (topmost first): the z-order reads the same both ways, and the window
 // at each point is the topmost child there. A parent of many children finds them by place and
 // keeps their order in numbered slots, which moves, removals and their gaps must not upset.
+// The windows a window owns go before it, the topmost first, each with those it owns in turn;
+// owned windows given to another owner go with that one, and one made a child window stays.
+TEST_F(Windows, OwnedWindowsGoBeforeTheirOwnerTopmostFirst) {
+  HWND a = MakeWindow(WS_POPUP, {0, 0, 100, 100});
+  HWND b = MakeWindow(WS_POPUP, {0, 0, 100, 100});
+  HWND p1 = MakeWindow(WS_POPUP, {0, 0, 10, 10}, a);
+  HWND q = MakeWindow(WS_POPUP, {0, 0, 10, 10}, p1);  // owned by p1
+  HWND p2 = MakeWindow(WS_POPUP, {0, 0, 10, 10}, a);
+  SetWindowLongPtr(p2, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(b));  // now b's
+  HWND p3 = MakeWindow(WS_POPUP, {0, 0, 10, 10}, b);
+  SetWindowLongPtr(p3, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(a));  // now a's
+  HWND c = MakeWindow(WS_POPUP, {0, 0, 10, 10}, a);
+  SetParent(c, b);  // a child of b now, no longer a top-level window
+  SetWindowPos(p1, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);  // above p3 again
+  ASSERT_EQ(GetWindow(p3, GW_OWNER), a);
+  Recorder::Get().Clear();
+  DestroyWindow(a);
+  std::vector<HWND> destroyed;
+  for (const Received& r : Recorder::Get().All(WM_DESTROY)) destroyed.push_back(r.hwnd);
+  EXPECT_EQ(destroyed, (std::vector<HWND>{q, p1, p3, a}));
+  for (HWND kept : {b, p2, c}) EXPECT_TRUE(IsWindow(kept));
+  DestroyWindow(b);
+  for (HWND gone : {b, p2, c}) EXPECT_FALSE(IsWindow(gone));
+}
+
 class ManyChildren : public Windows {
  protected:
   // Child i stands at column i % 10, row i / 10: 40 x 30 pixels every 30 x 20, so that each
