@@ -17,7 +17,7 @@ void SendMoveAndSize(HWND hwnd, const WINDOWPOS& wp) {
   if (!w) return;
   RECT client;
   GetClientRect(hwnd, &client);
-  POINT origin{w->rect.left + w->client.left, w->rect.top + w->client.top};
+  POINT origin{w->Rect().left + w->Client().left, w->Rect().top + w->Client().top};
   WPARAM kind = (w->style & WS_MINIMIZE) ? SIZE_MINIMIZED : (w->style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : SIZE_RESTORED;
   w.reset();
   if (!(wp.flags & kNoClientMove)) SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(origin.x, origin.y));

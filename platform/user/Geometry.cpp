@@ -19,17 +19,15 @@ bool IsTopmost(HWND h) {
 // Places `hwnd` among its siblings; topmost top-level windows stay above the others, and the
 // windows a top-level window owns stay above it.
 void Restack(Window& w, HWND insertAfter) {
-  ++ManagerState().zOrderChanges;
   auto& siblings = SiblingsOf(w);
   if (w.parent) {
-    siblings.Erase(w);
     auto after = insertAfter == HWND_BOTTOM ? nullptr : Find(insertAfter);
     if (insertAfter == HWND_BOTTOM)
-      siblings.PushBottom(w);
+      siblings.MoveBottom(w.place);
     else if (after && after->parent == w.parent && after.get() != &w)
-      siblings.InsertBelow(w, *after);
+      siblings.MoveBelow(w.place, after->place);
     else
-      siblings.PushTop(w);
+      siblings.MoveTop(w.place);
     return;
   }
   // The top-level windows are few: their order is worked out on a list and laid down again.
@@ -62,10 +60,8 @@ void Restack(Window& w, HWND insertAfter) {
       order.insert(std::find(order.begin(), order.end(), w.handle), o);
     }
   }
-  for (HWND h : order)
-    if (auto t = Find(h)) siblings.Erase(*t);
   for (auto it = order.rbegin(); it != order.rend(); ++it)
-    if (auto t = Find(*it)) siblings.PushTop(*t);
+    if (auto t = Find(*it)) siblings.MoveTop(t->place);
 }
 
 void ApplyPosition(HWND hwnd, WINDOWPOS& wp, RECT& oldRect, bool& wasVisible) {
@@ -73,7 +69,7 @@ void ApplyPosition(HWND hwnd, WINDOWPOS& wp, RECT& oldRect, bool& wasVisible) {
   auto w = Find(hwnd);
   oldRect = ScreenRect(*w);
   wasVisible = IsVisibleOnScreen(*w);
-  RECT r = w->rect;
+  RECT r = w->Rect();
   if (!(wp.flags & SWP_NOMOVE)) {
     r.right = wp.x + Width(r);
     r.bottom = wp.y + Height(r);
@@ -84,12 +80,11 @@ void ApplyPosition(HWND hwnd, WINDOWPOS& wp, RECT& oldRect, bool& wasVisible) {
     r.right = r.left + std::max(0, wp.cx);
     r.bottom = r.top + std::max(0, wp.cy);
   }
-  w->rect = r;
+  w->Place(r, w->Client());
   if (!(w->style & (WS_MINIMIZE | WS_MAXIMIZE))) w->normalRect = r;
   if (wp.flags & SWP_SHOWWINDOW) w->style |= WS_VISIBLE;
   if (wp.flags & SWP_HIDEWINDOW) w->style &= ~WS_VISIBLE;
   if (!(wp.flags & SWP_NOZORDER)) Restack(*w, wp.hwndInsertAfter);
-  NotePlace(*w);
 }
 
 HWND NextToActivate(HWND leaving) {
@@ -113,7 +108,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
   bool visible = w->style & WS_VISIBLE;
   if (visible) flags &= ~SWP_SHOWWINDOW;
   if (!visible) flags &= ~SWP_HIDEWINDOW;
-  RECT current = w->rect;
+  RECT current = w->Rect();
   if (!(flags & SWP_NOMOVE) && x == current.left && y == current.top) flags |= SWP_NOMOVE;
   if (!(flags & SWP_NOSIZE) && cx == Width(current) && cy == Height(current)) flags |= SWP_NOSIZE;
   bool topLevel = !w->parent;
@@ -135,30 +130,26 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
 
   RECT oldScreen;
   bool wasVisible = false;
-  RECT oldClient = Find(hwnd)->client;
+  RECT oldClient = Find(hwnd)->Client();
   ApplyPosition(hwnd, wp, oldScreen, wasVisible);
   bool sized = !(wp.flags & SWP_NOSIZE);
   if (sized || (wp.flags & SWP_FRAMECHANGED)) {
     auto cw = Find(hwnd);
     NCCALCSIZE_PARAMS params;
-    params.rgrc[0] = cw->rect;
+    params.rgrc[0] = cw->Rect();
     params.rgrc[1] = {oldScreen.left, oldScreen.top, oldScreen.right, oldScreen.bottom};
     params.lppos = &wp;
     cw.reset();
     SendMessage(hwnd, WM_NCCALCSIZE, TRUE, reinterpret_cast<LPARAM>(&params));
     if (auto nw = Find(hwnd)) {
       auto lock = Locked();
-      RECT c = params.rgrc[0];
-      c.right = std::max(c.right, c.left);
-      c.bottom = std::max(c.bottom, c.top);
-      nw->client = {c.left - nw->rect.left, c.top - nw->rect.top, c.right - nw->rect.left, c.bottom - nw->rect.top};
-      NoteArea(*nw);
+      PlaceClient(*nw, params.rgrc[0]);
     }
   }
   auto nw = Find(hwnd);
   if (!nw) return FALSE;
-  if (Width(nw->client) == Width(oldClient) && Height(nw->client) == Height(oldClient)) wp.flags |= kNoClientSize;
-  if ((wp.flags & SWP_NOMOVE) && nw->client.left == oldClient.left && nw->client.top == oldClient.top)
+  if (Width(nw->Client()) == Width(oldClient) && Height(nw->Client()) == Height(oldClient)) wp.flags |= kNoClientSize;
+  if ((wp.flags & SWP_NOMOVE) && nw->Client().left == oldClient.left && nw->Client().top == oldClient.top)
     wp.flags |= kNoClientMove;
   nw.reset();
 
@@ -238,7 +229,7 @@ RECT MinimizedRect(const Window& w) {
   for (HWND t : ManagerState().topLevel) {
     auto o = Find(t);
     if (o && &*o != &w && (o->style & WS_VISIBLE) && (o->style & WS_MINIMIZE))
-      taken.push_back({o->rect.left, o->rect.top});
+      taken.push_back({o->Rect().left, o->Rect().top});
   }
   POINT p{area.left, area.bottom - cy};
   // One more place than there are strips is always free, unless the rows run out.
@@ -260,9 +251,9 @@ RECT MinimizedRect(const Window& w) {
 // Moves between normal, minimized and maximized; returns the rectangle to take.
 RECT ChangeState(HWND hwnd, DWORD newState) {
   auto w = Find(hwnd);
-  if ((w->style & (WS_MINIMIZE | WS_MAXIMIZE)) == newState) return w->rect;
-  if (!(w->style & (WS_MINIMIZE | WS_MAXIMIZE))) w->normalRect = w->rect;
-  if (w->style & WS_MINIMIZE) w->minPosition = {w->rect.left, w->rect.top};
+  if ((w->style & (WS_MINIMIZE | WS_MAXIMIZE)) == newState) return w->Rect();
+  if (!(w->style & (WS_MINIMIZE | WS_MAXIMIZE))) w->normalRect = w->Rect();
+  if (w->style & WS_MINIMIZE) w->minPosition = {w->Rect().left, w->Rect().top};
   if (newState == WS_MINIMIZE) w->restoreToMaximized = (w->style & WS_MAXIMIZE) != 0;
   RECT target;
   if (newState == WS_MAXIMIZE) {
@@ -373,7 +364,7 @@ BOOL GetClientRect(HWND hwnd, RECT* rect) {
   auto w = Find(hwnd);
   if (!w || !rect) return FALSE;
   auto lock = Locked();
-  *rect = {0, 0, Width(w->client), Height(w->client)};
+  *rect = {0, 0, Width(w->Client()), Height(w->Client())};
   return TRUE;
 }
 
@@ -462,10 +453,10 @@ HWND DeepestChildAt(HWND parent, POINT screen) {
   const POINT origin = ClientOriginOnScreen(*p);
   const RECT at{screen.x - origin.x, screen.y - origin.y, screen.x - origin.x + 1, screen.y - origin.y + 1};
   std::vector<Window*> near;
-  p->children.Near(at, near);
+  ShownNear(*p, at, near);
   const Window* top = nullptr;
   for (const Window* c : near)
-    if ((!top || TSiblings::IsAbove(*c, *top)) && InWindowRegion(*c, screen)) top = c;
+    if ((!top || TSiblings::IsAbove(c->place, top->place)) && InWindowRegion(*c, screen)) top = c;
   if (!top) return parent;
   if (top->style & WS_DISABLED) return parent;
   return DeepestChildAt(top->handle, screen);
@@ -489,12 +480,12 @@ HWND ChildWindowFromPoint(HWND parent, POINT point) {
   auto lock = Locked();
   auto p = Find(parent);
   if (!p) return nullptr;
-  RECT client{0, 0, Width(p->client), Height(p->client)};
+  RECT client{0, 0, Width(p->Client()), Height(p->Client())};
   if (point.x < client.left || point.x >= client.right || point.y < client.top || point.y >= client.bottom)
     return nullptr;
   for (HWND c : p->children) {
     auto cw = Find(c);
-    const RECT& r = cw->rect;
+    const RECT& r = cw->Rect();
     if (point.x >= r.left && point.x < r.right && point.y >= r.top && point.y < r.bottom) return c;
   }
   return parent;

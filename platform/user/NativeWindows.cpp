@@ -173,7 +173,7 @@ void ApplyToNative(HWND hwnd) {
   if (!qtwin::HasNativeWindow(key)) qtwin::CreateNativeWindow(key, w->text, FlagsOf(*w));
   qtwin::SetNativeFlags(key, FlagsOf(*w));
   qtwin::SetNativeTitle(key, w->text);
-  qtwin::SetNativeGeometry(key, w->rect);
+  qtwin::SetNativeGeometry(key, w->Rect());
   std::vector<RECT> shape;
   bool shaped = WindowShape(*w, shape);
   qtwin::SetNativeShape(key, shaped, shape);

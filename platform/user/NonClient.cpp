@@ -79,7 +79,7 @@ FrameLayout LayoutFrameOf(HWND hwnd) {
   auto w = Find(hwnd);
   if (!w) return {};
   auto lock = Locked();
-  return LayoutFrame(w->style, w->exStyle, w->menu != nullptr, Width(w->rect), Height(w->rect));
+  return LayoutFrame(w->style, w->exStyle, w->menu != nullptr, Width(w->Rect()), Height(w->Rect()));
 }
 
 namespace user_internal {
@@ -108,7 +108,7 @@ int DefaultHitTest(HWND hwnd, POINT screen) {
   POINT origin = WindowOriginOnScreen(*w);
   POINT p{screen.x - origin.x, screen.y - origin.y};
   DWORD style = w->style;
-  int width = Width(w->rect), height = Height(w->rect);
+  int width = Width(w->Rect()), height = Height(w->Rect());
   w.reset();
   if (p.x < 0 || p.y < 0 || p.x >= width || p.y >= height) return HTNOWHERE;
   if (style & WS_MINIMIZE) return HTCAPTION;
@@ -369,7 +369,7 @@ void DrawDefaultFrame(HWND hwnd, HDC dc) {
   if (!w || !dc) return;
   DWORD style = w->style, exStyle = w->exStyle;
   bool active = w->ncActive, zoomed = style & WS_MAXIMIZE;
-  RECT whole{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
+  RECT whole{0, 0, w->Rect().right - w->Rect().left, w->Rect().bottom - w->Rect().top};
   w.reset();
   FrameLayout f = LayoutFrameOf(hwnd);
   int saved = SaveDC(dc);

@@ -34,8 +34,8 @@ POINT InSurface(const Window& w) {
   return {a.x - b.x, a.y - b.y};
 }
 
-RECT ClientInWindow(const Window& w) { return w.client; }
-RECT WholeWindow(const Window& w) { return {0, 0, Width(w.rect), Height(w.rect)}; }
+RECT ClientInWindow(const Window& w) { return w.Client(); }
+RECT WholeWindow(const Window& w) { return {0, 0, Width(w.Rect()), Height(w.Rect())}; }
 
 // The part of the window's own rectangle (in surface pixels) that its ancestors, their regions
 // and the siblings above it with WS_CLIPSIBLINGS leave visible. Only the siblings that meet what
@@ -60,10 +60,10 @@ TRegionShape VisibleInSurface(const Window& w) {
       RECT left = visible.Bounds();
       OffsetRect(&left, -p.x - client.left, -p.y - client.top);
       std::vector<Window*> near;
-      parent->children.Near(left, near);
+      ShownNear(*parent, left, near);
       for (const Window* sib : near)
-        if (TSiblings::IsAbove(*sib, *child))
-          visible = Minus(visible, Offset(Shape(sib->rect), {p.x + client.left, p.y + client.top}));
+        if (TSiblings::IsAbove(sib->place, child->place))
+          visible = Minus(visible, Offset(Shape(sib->Rect()), {p.x + client.left, p.y + client.top}));
     }
     child = parent;
   }
@@ -74,15 +74,15 @@ TRegionShape VisibleInSurface(const Window& w) {
 TRegionShape ChildrenInSurface(const Window& w, const RECT& area) {
   auto lock = Locked();
   const POINT at = InSurface(w);
-  const POINT clientAt{at.x + w.client.left, at.y + w.client.top};
+  const POINT clientAt{at.x + w.Client().left, at.y + w.Client().top};
   RECT inClient = area;
   OffsetRect(&inClient, -clientAt.x, -clientAt.y);
   std::vector<Window*> near;
-  w.children.Near(inClient, near);
+  ShownNear(w, inClient, near);
   std::vector<RECT> rects;
   rects.reserve(near.size());
   for (const Window* child : near) {
-    RECT r = child->rect;
+    RECT r = child->Rect();
     OffsetRect(&r, clientAt.x, clientAt.y);
     rects.push_back(r);
   }
@@ -95,7 +95,7 @@ gdi::TDamage* DamageOf(HBITMAP surface) {
 }
 
 bool EnsureSurface(Window& top) {
-  int width = std::max(1, Width(top.rect)), height = std::max(1, Height(top.rect));
+  int width = std::max(1, Width(top.Rect())), height = std::max(1, Height(top.Rect()));
   BITMAP info;
   if (top.surface && GetObject(top.surface, sizeof info, &info) && info.bmWidth == width && info.bmHeight == height)
     return true;
@@ -121,8 +121,8 @@ HDC MakeDC(HWND hwnd, bool client, bool clipChildren, const TRegionShape* extra)
   POINT at = InSurface(*w);
   TRegionShape visible = VisibleInSurface(*w);
   if (client) {
-    visible = And(visible, Offset(Shape(w->client), at));
-    at = {at.x + w->client.left, at.y + w->client.top};
+    visible = And(visible, Offset(Shape(w->Client()), at));
+    at = {at.x + w->Client().left, at.y + w->Client().top};
   }
   if (clipChildren && !visible.Empty()) visible = Minus(visible, ChildrenInSurface(*w, visible.Bounds()));
   if (extra) visible = And(visible, *extra);
@@ -159,14 +159,15 @@ class TPaintOrder {
   // Called under Locked() whenever a window starts to wait.
   void Waits(HWND hwnd) {
     FAdded.push_back(hwnd);
-    if (FAdded.size() > 2 * ManagerState().paintPending.size() + 64) FOrderChanges = ~uint64_t{0};
+    if (FAdded.size() > 2 * ManagerState().paintPending.size() + 64) FSortAll = true;
   }
 
   // The entries in paint order, brought up to date; some may no longer wait. Under Locked().
   const std::vector<TEntry>& Entries() {
     const State& state = ManagerState();
-    const uint64_t changes = state.zOrderChanges + TSiblings::Renumberings();
-    if (changes != FOrderChanges) {
+    const uint64_t changes = TSiblings::OrderChanges();
+    if (FSortAll || changes != FOrderChanges) {
+      FSortAll = false;
       FOrderChanges = changes;
       FAdded.clear();
       FEntries.clear();
@@ -205,7 +206,7 @@ class TPaintOrder {
     path.clear();
     auto w = Find(hwnd);
     while (w) {
-      path.push_back(SIZE_MAX - w->zSlot);
+      path.push_back(SIZE_MAX - TSiblings::Rank(w->place));
       if (!w->parent) break;
       w = Find(w->parent);
     }
@@ -229,7 +230,8 @@ class TPaintOrder {
 
   std::vector<TEntry> FEntries;
   std::vector<HWND> FAdded;
-  uint64_t FOrderChanges = ~uint64_t{0};
+  uint64_t FOrderChanges = 0;
+  bool FSortAll = true;  // so many came to wait that sorting all of them costs less
   size_t FStale = 0;
 };
 
@@ -286,25 +288,25 @@ void Invalidate(HWND hwnd, const TRegionShape* area, UINT flags);
 
 void InvalidateChildren(const Window& w, const TRegionShape& clientArea, UINT flags) {
   // Children show only inside their parent's window: what lies outside it concerns none of them.
-  const TRegionShape area = And(clientArea, Offset(Shape(WholeWindow(w)), {-w.client.left, -w.client.top}));
+  const TRegionShape area = And(clientArea, Offset(Shape(WholeWindow(w)), {-w.Client().left, -w.Client().top}));
   if (area.Empty()) return;
   // Only the shown children that meet the area are looked at: the parent's index finds them.
   std::vector<HWND> near;
   {
     auto lock = Locked();
     std::vector<Window*> found;
-    w.children.Near(area.Bounds(), found);
+    ShownNear(w, area.Bounds(), found);
     for (const Window* child : found) near.push_back(child->handle);
   }
   for (HWND c : near) {
     auto child = Find(c);
     if (!child) continue;
     // From the parent's client coordinates to the child's window coordinates.
-    TRegionShape inChild = Offset(area, {-child->rect.left, -child->rect.top});
+    TRegionShape inChild = Offset(area, {-child->Rect().left, -child->Rect().top});
     inChild = And(inChild, Shape(WholeWindow(*child)));
     if (inChild.Empty()) continue;
-    TRegionShape inClient = Offset(inChild, {-child->client.left, -child->client.top});
-    bool frameTouched = !Minus(inChild, Shape(child->client)).Empty();
+    TRegionShape inClient = Offset(inChild, {-child->Client().left, -child->Client().top});
+    bool frameTouched = !Minus(inChild, Shape(child->Client())).Empty();
     Invalidate(c, &inClient, flags | (frameTouched ? UINT{RDW_FRAME} : 0u));
   }
 }
@@ -313,9 +315,9 @@ void InvalidateChildren(const Window& w, const TRegionShape& clientArea, UINT fl
 void Invalidate(HWND hwnd, const TRegionShape* area, UINT flags) {
   auto w = Find(hwnd);
   if (!w) return;
-  TRegionShape client = Shape({0, 0, Width(w->client), Height(w->client)});
+  TRegionShape client = Shape({0, 0, Width(w->Client()), Height(w->Client())});
   TRegionShape part = area ? And(*area, client) : client;
-  TRegionShape full = area ? *area : Offset(Shape(WholeWindow(*w)), {-w->client.left, -w->client.top});
+  TRegionShape full = area ? *area : Offset(Shape(WholeWindow(*w)), {-w->Client().left, -w->Client().top});
   {
     auto lock = Locked();
     if (flags & RDW_INVALIDATE) {
@@ -597,11 +599,11 @@ LRESULT DefPaint(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool& handle
       if ((lParam & PRF_CHECKVISIBLE) && !IsWindowVisible(hwnd)) return 0;
       auto w = Find(hwnd);
       if (!w || !dc) return 0;
-      POINT clientAt{w->client.left, w->client.top};
+      POINT clientAt{w->Client().left, w->Client().top};
       if (lParam & PRF_NONCLIENT) DrawDefaultFrame(hwnd, dc);
       int saved = SaveDC(dc);
       OffsetViewportOrgEx(dc, clientAt.x, clientAt.y, nullptr);
-      RECT client{0, 0, Width(w->client), Height(w->client)};
+      RECT client{0, 0, Width(w->Client()), Height(w->Client())};
       IntersectClipRect(dc, client.left, client.top, client.right, client.bottom);
       if (lParam & PRF_ERASEBKGND) SendMessage(hwnd, WM_ERASEBKGND, wParam, 0);
       if (lParam & PRF_CLIENT) SendMessage(hwnd, WM_PRINTCLIENT, wParam, lParam);
@@ -611,7 +613,7 @@ LRESULT DefPaint(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool& handle
           auto c = Find(*it);
           if (!c || !(c->style & WS_VISIBLE)) continue;
           int inner = SaveDC(dc);
-          OffsetViewportOrgEx(dc, c->rect.left, c->rect.top, nullptr);
+          OffsetViewportOrgEx(dc, c->Rect().left, c->Rect().top, nullptr);
           SendMessage(*it, WM_PRINT, wParam, lParam | PRF_NONCLIENT);
           RestoreDC(dc, inner);
         }
@@ -649,7 +651,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
     NotePaintState(*w);
   }
   // The update region in surface pixels limits this paint's drawing.
-  TRegionShape limit = Offset(update, {InSurface(*w).x + w->client.left, InSurface(*w).y + w->client.top});
+  TRegionShape limit = Offset(update, {InSurface(*w).x + w->Client().left, InSurface(*w).y + w->Client().top});
   *paint = PAINTSTRUCT{};
   paint->hdc = MakeDC(hwnd, true, ClipsChildren(*w), &limit);
   paint->rcPaint = update.Empty() ? RECT{} : update.Bounds();
@@ -689,11 +691,11 @@ void ComposeWindow(const Window& w, uint32_t* screen, int screenWidth, int scree
     r.right = std::min<LONG>(r.right, info.bmWidth);
     r.bottom = std::min<LONG>(r.bottom, info.bmHeight);
     for (int y = std::max<LONG>(r.top, 0); y < r.bottom; ++y) {
-      int sy = w.rect.top + y - screenOrigin.y;
+      int sy = w.Rect().top + y - screenOrigin.y;
       if (sy < 0 || sy >= screenHeight) continue;
       auto* src = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(info.bmBits) + y * info.bmWidthBytes);
       for (int x = std::max<LONG>(r.left, 0); x < r.right; ++x) {
-        int sx = w.rect.left + x - screenOrigin.x;
+        int sx = w.Rect().left + x - screenOrigin.x;
         if (sx < 0 || sx >= screenWidth) continue;
         uint32_t& d = screen[sy * screenWidth + sx];
         uint32_t s = src[x];
@@ -804,7 +806,7 @@ HDC GetDCEx(HWND hwnd, HRGN clip, DWORD flags) {
     // The region is in window or client coordinates; the clip works in surface pixels.
     const TRegionShape* given = RegionShape(clip);
     POINT at = InSurface(*w);
-    if (client) at = {at.x + w->client.left, at.y + w->client.top};
+    if (client) at = {at.x + w->Client().left, at.y + w->Client().top};
     TRegionShape inSurface = given ? Offset(*given, at) : TRegionShape();
     TRegionShape everything = Offset(Shape(WholeWindow(*w)), InSurface(*w));
     extra = (flags & DCX_INTERSECTRGN) ? inSurface : Minus(everything, inSurface);
@@ -907,7 +909,7 @@ int SetWindowRgn(HWND hwnd, HRGN region, BOOL redraw) {
   if (!w->parent) NativeWindowChanged(hwnd);
   if (redraw) RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
   if (w->parent && redraw) {
-    RECT r = w->rect;
+    RECT r = w->Rect();
     RedrawWindow(w->parent, &r, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
   }
   return 1;
@@ -947,7 +949,7 @@ BOOL UpdateLayeredWindow(HWND hwnd, HDC, POINT* position, SIZE* size, HDC source
                          BLENDFUNCTION* blend, DWORD flags) {
   auto w = Find(hwnd);
   if (!w || w->parent || !(w->exStyle & WS_EX_LAYERED)) return FALSE;
-  RECT r = w->rect;
+  RECT r = w->Rect();
   int x = position ? position->x : r.left, y = position ? position->y : r.top;
   int cx = size ? size->cx : Width(r), cy = size ? size->cy : Height(r);
   if (cx < 0 || cy < 0) return FALSE;
@@ -1007,8 +1009,9 @@ void MoveChildren(HWND hwnd, const RECT* scroll, int dx, int dy, bool keepPixels
     if (scroll) {
       // Only the children there are looked at: the parent's index finds them.
       std::vector<Window*> near;
-      w->children.Near(*scroll, near, false);
-      std::sort(near.begin(), near.end(), [](const Window* a, const Window* b) { return TSiblings::IsAbove(*a, *b); });
+      w->children.Near(*scroll, near);
+      std::sort(near.begin(), near.end(),
+                [](const Window* a, const Window* b) { return TSiblings::IsAbove(a->place, b->place); });
       for (const Window* c : near) children.push_back(c->handle);
     } else {
       children = w->children.Snapshot();
@@ -1018,7 +1021,7 @@ void MoveChildren(HWND hwnd, const RECT* scroll, int dx, int dy, bool keepPixels
   for (HWND c : children) {
     auto child = Find(c);
     if (!child) continue;
-    const RECT r = child->rect;
+    const RECT r = child->Rect();
     child.reset();
     SetWindowPos(c, nullptr, r.left + dx, r.top + dy, 0, 0, flags);
   }
@@ -1039,11 +1042,11 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cl
   {
     auto lock = Locked();
     auto top = Find(TopLevelOf(hwnd));
-    RECT client{0, 0, Width(w->client), Height(w->client)};
+    RECT client{0, 0, Width(w->Client()), Height(w->Client())};
     TRegionShape area = scroll ? And(Shape(*scroll), Shape(client)) : Shape(client);
     TRegionShape affected = clip ? And(area, Shape(*clip)) : area;
     POINT at = InSurface(*w);
-    POINT clientAt{at.x + w->client.left, at.y + w->client.top};
+    POINT clientAt{at.x + w->Client().left, at.y + w->Client().top};
     TRegionShape visible = And(Offset(VisibleInSurface(*w), {-clientAt.x, -clientAt.y}), Shape(client));
     if (ClipsChildren(*w) && !visible.Empty()) {
       TRegionShape inSurface = Offset(visible, clientAt);

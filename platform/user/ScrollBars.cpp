@@ -103,7 +103,7 @@ BarView ScreenView(HWND hwnd, int which) {
   RECT r{};
   if (which == SB_CTL) {
     POINT o = ClientOriginOnScreen(*w);
-    r = {o.x, o.y, o.x + Width(w->client), o.y + Height(w->client)};
+    r = {o.x, o.y, o.x + Width(w->Client()), o.y + Height(w->Client())};
   } else {
     FrameLayout f = LayoutFrameOf(hwnd);
     RECT inWindow = which == SB_VERT ? f.vscroll : f.hscroll;

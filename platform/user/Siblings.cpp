@@ -1,10 +1,8 @@
 // The z-ordered sibling list and its index by place: a grid of square cells over the parent's
-// window, each listing the shown children that reach into it.
+// window, each listing the children that reach into it.
 #include "platform/user/Siblings.h"
 
 #include <algorithm>
-
-#include "platform/user/WindowManager.h"
 
 namespace user_internal {
 
@@ -20,6 +18,15 @@ constexpr int64_t kWideCells = 256;
 
 int CellOf(LONG v) { return static_cast<int>(v >> kCellShift); }  // rounds down for negative values too
 
+// The cells a rectangle (not empty) reaches into, first and last of each direction.
+struct TCells {
+  int X0, X1, Y0, Y1;
+  int64_t Count() const { return static_cast<int64_t>(X1 - X0 + 1) * (Y1 - Y0 + 1); }
+  bool Holds(int x, int y) const { return x >= X0 && x <= X1 && y >= Y0 && y <= Y1; }
+};
+
+TCells CellsOf(const RECT& r) { return {CellOf(r.left), CellOf(r.right - 1), CellOf(r.top), CellOf(r.bottom - 1)}; }
+
 uint64_t CellKey(int x, int y) {
   return (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(y);
 }
@@ -32,7 +39,8 @@ RECT Common(const RECT& a, const RECT& b) {
   return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
 }
 
-uint64_t gRenumberings = 0;
+uint64_t gOrderChanges = 0;
+uint64_t gIndexWrites = 0;
 
 // Each question marks the windows it met, so that one listed in several cells counts once.
 uint64_t NextQuestion() {
@@ -42,9 +50,15 @@ uint64_t NextQuestion() {
 
 }  // namespace
 
+void TSiblingPlace::Move(const RECT& rect) {
+  if (rect == FRect) return;
+  FRect = rect;
+  if (FList) FList->Placed(*this);
+}
+
 struct TSiblings::TGrid {
-  std::unordered_map<uint64_t, std::vector<Window*>> Cells;
-  std::vector<Window*> Wide;
+  std::unordered_map<uint64_t, std::vector<TSiblingPlace*>> Cells;
+  std::vector<TSiblingPlace*> Wide;
 };
 
 TSiblings::TSiblings() = default;
@@ -52,7 +66,8 @@ TSiblings::~TSiblings() = default;
 
 // ---- the order ----
 
-TSiblings::const_iterator::const_iterator(const std::vector<Window*>* slots, size_t at) : FSlots(slots), FAt(at) {
+TSiblings::const_iterator::const_iterator(const std::vector<TSiblingPlace*>* slots, size_t at)
+    : FSlots(slots), FAt(at) {
   SkipGaps();
 }
 
@@ -60,7 +75,7 @@ void TSiblings::const_iterator::SkipGaps() {
   while (FAt > 0 && !(*FSlots)[FAt - 1]) --FAt;
 }
 
-HWND TSiblings::const_iterator::operator*() const { return (*FSlots)[FAt - 1]->handle; }
+HWND TSiblings::const_iterator::operator*() const { return (*FSlots)[FAt - 1]->FHandle; }
 
 TSiblings::const_iterator& TSiblings::const_iterator::operator++() {
   --FAt;
@@ -74,8 +89,8 @@ TSiblings::const_iterator TSiblings::end() const { return const_iterator(&FSlots
 HWND TSiblings::front() const { return empty() ? nullptr : *begin(); }
 
 HWND TSiblings::back() const {
-  for (Window* w : FSlots)
-    if (w) return w->handle;
+  for (TSiblingPlace* w : FSlots)
+    if (w) return w->FHandle;
   return nullptr;
 }
 
@@ -86,12 +101,13 @@ std::vector<HWND> TSiblings::Snapshot() const {
   return list;
 }
 
-uint64_t TSiblings::Renumberings() { return gRenumberings; }
+uint64_t TSiblings::OrderChanges() { return gOrderChanges; }
+uint64_t TSiblings::IndexWrites() { return gIndexWrites; }
 
 void TSiblings::Renumber(size_t from) {
-  ++gRenumberings;
+  ++gOrderChanges;
   for (size_t i = from; i < FSlots.size(); ++i)
-    if (FSlots[i]) FSlots[i]->zSlot = i;
+    if (FSlots[i]) FSlots[i]->FSlot = i;
 }
 
 void TSiblings::Compact() {
@@ -99,53 +115,94 @@ void TSiblings::Compact() {
   Renumber(0);
 }
 
-void TSiblings::PushTop(Window& w) {
-  w.zSlot = FSlots.size();
-  FSlots.push_back(&w);
-  ++FCount;
-  IndexNew(w);
-}
-
-void TSiblings::PushBottom(Window& w) {
-  FSlots.insert(FSlots.begin(), &w);
-  Renumber(0);
-  ++FCount;
-  IndexNew(w);
-}
-
-void TSiblings::InsertBelow(Window& w, const Window& above) {
-  const size_t at = above.zSlot;
+// Puts the member into the slot `at`, those from there on one slot up.
+void TSiblings::Insert(TSiblingPlace& w, size_t at) {
+  w.FList = this;
+  if (at == FSlots.size()) {
+    w.FSlot = at;
+    FSlots.push_back(&w);
+    return;
+  }
   FSlots.insert(FSlots.begin() + static_cast<std::ptrdiff_t>(at), &w);
   Renumber(at);
+}
+
+// Leaves the member's slot empty. Gaps at the top cost nothing to leave; elsewhere they are
+// closed once they outnumber the members, so that walking the list stays in step with its size.
+void TSiblings::TakeOut(TSiblingPlace& w) {
+  FSlots[w.FSlot] = nullptr;
+  while (!FSlots.empty() && !FSlots.back()) FSlots.pop_back();
+  if (FSlots.size() > 2 * FCount + 16) Compact();
+}
+
+void TSiblings::PushTop(TSiblingPlace& w) {
+  Insert(w, FSlots.size());
   ++FCount;
   IndexNew(w);
 }
 
-void TSiblings::Erase(Window& w) {
-  if (w.zSlot >= FSlots.size() || FSlots[w.zSlot] != &w) return;
+void TSiblings::PushBottom(TSiblingPlace& w) {
+  Insert(w, 0);
+  ++FCount;
+  IndexNew(w);
+}
+
+void TSiblings::InsertBelow(TSiblingPlace& w, const TSiblingPlace& above) {
+  Insert(w, above.FSlot);
+  ++FCount;
+  IndexNew(w);
+}
+
+void TSiblings::Adopt(TSiblingPlace& w) {
+  ++gOrderChanges;
+  PushTop(w);
+}
+
+void TSiblings::Leave(TSiblingPlace& w) {
+  if (w.FList) w.FList->Erase(w);
+}
+
+void TSiblings::Erase(TSiblingPlace& w) {
+  if (w.FList != this) return;
   Unindex(w);
-  FSlots[w.zSlot] = nullptr;
+  w.FList = nullptr;
   --FCount;
-  // Gaps at the top cost nothing to leave; elsewhere they are closed once they outnumber the
-  // members, so that walking the list stays in step with its size.
-  while (!FSlots.empty() && !FSlots.back()) FSlots.pop_back();
-  if (FSlots.size() > 2 * FCount + 16) Compact();
+  TakeOut(w);
   if (FGrid && FCount < kIndexUntil) FGrid.reset();
 }
 
-Window* TSiblings::Below(const Window& w) const {
-  for (size_t i = w.zSlot; i > 0; --i)
-    if (FSlots[i - 1]) return FSlots[i - 1];
+void TSiblings::MoveTop(TSiblingPlace& w) {
+  if (w.FList != this) return;
+  ++gOrderChanges;
+  TakeOut(w);
+  Insert(w, FSlots.size());
+}
+
+void TSiblings::MoveBottom(TSiblingPlace& w) {
+  if (w.FList != this) return;
+  ++gOrderChanges;
+  TakeOut(w);
+  Insert(w, 0);
+}
+
+void TSiblings::MoveBelow(TSiblingPlace& w, const TSiblingPlace& above) {
+  if (w.FList != this || above.FList != this || &w == &above) return;
+  ++gOrderChanges;
+  TakeOut(w);
+  Insert(w, above.FSlot);
+}
+
+Window* TSiblings::Below(const TSiblingPlace& w) const {
+  for (size_t i = w.FSlot; i > 0; --i)
+    if (FSlots[i - 1]) return FSlots[i - 1]->FWindow;
   return nullptr;
 }
 
-Window* TSiblings::Above(const Window& w) const {
-  for (size_t i = w.zSlot + 1; i < FSlots.size(); ++i)
-    if (FSlots[i]) return FSlots[i];
+Window* TSiblings::Above(const TSiblingPlace& w) const {
+  for (size_t i = w.FSlot + 1; i < FSlots.size(); ++i)
+    if (FSlots[i]) return FSlots[i]->FWindow;
   return nullptr;
 }
-
-bool TSiblings::IsAbove(const Window& a, const Window& b) { return a.zSlot > b.zSlot; }
 
 // ---- the index by place ----
 
@@ -157,7 +214,7 @@ void TSiblings::SetArea(const RECT& area) {
   if (FGrid) BuildGrid();
 }
 
-void TSiblings::IndexNew(Window& w) {
+void TSiblings::IndexNew(TSiblingPlace& w) {
   // The grid built now lists the new member with the others: it must not be listed twice.
   if (FIndexed && !FGrid && FCount >= kIndexFrom)
     BuildGrid();
@@ -166,51 +223,53 @@ void TSiblings::IndexNew(Window& w) {
 }
 
 void TSiblings::BuildGrid() {
-  for (Window* w : FSlots)
-    if (w) w->gridded = false;
+  for (TSiblingPlace* w : FSlots)
+    if (w) w->FGridded = false;
   FGrid = std::make_unique<TGrid>();
-  for (Window* w : FSlots)
+  for (TSiblingPlace* w : FSlots)
     if (w) Index(*w);
 }
 
-void TSiblings::Placed(Window& w) {
+void TSiblings::Placed(TSiblingPlace& w) {
   if (!FGrid) return;
   Unindex(w);
   Index(w);
 }
 
-void TSiblings::Index(Window& w) {
-  if (!FGrid || !Meet(w.rect, FArea)) return;
-  const RECT r = Common(w.rect, FArea);
-  w.gridded = true;
-  w.gridRect = r;
-  const int x0 = CellOf(r.left), x1 = CellOf(r.right - 1), y0 = CellOf(r.top), y1 = CellOf(r.bottom - 1);
-  if (static_cast<int64_t>(x1 - x0 + 1) * (y1 - y0 + 1) > kWideCells) {
+void TSiblings::Index(TSiblingPlace& w) {
+  if (!FGrid || !Meet(w.FRect, FArea)) return;
+  const RECT r = Common(w.FRect, FArea);
+  w.FGridded = true;
+  w.FGridRect = r;
+  const TCells cells = CellsOf(r);
+  if (cells.Count() > kWideCells) {
+    ++gIndexWrites;
     FGrid->Wide.push_back(&w);
     return;
   }
-  for (int y = y0; y <= y1; ++y)
-    for (int x = x0; x <= x1; ++x) FGrid->Cells[CellKey(x, y)].push_back(&w);
+  gIndexWrites += static_cast<uint64_t>(cells.Count());
+  for (int y = cells.Y0; y <= cells.Y1; ++y)
+    for (int x = cells.X0; x <= cells.X1; ++x) FGrid->Cells[CellKey(x, y)].push_back(&w);
 }
 
-void TSiblings::Unindex(Window& w) {
-  if (!w.gridded) return;
-  w.gridded = false;
+void TSiblings::Unindex(TSiblingPlace& w) {
+  if (!w.FGridded) return;
+  w.FGridded = false;
   if (!FGrid) return;
-  auto drop = [&w](std::vector<Window*>& list) {
+  auto drop = [&w](std::vector<TSiblingPlace*>& list) {
     auto it = std::find(list.begin(), list.end(), &w);
     if (it == list.end()) return;
+    ++gIndexWrites;
     *it = list.back();
     list.pop_back();
   };
-  const RECT& r = w.gridRect;
-  const int x0 = CellOf(r.left), x1 = CellOf(r.right - 1), y0 = CellOf(r.top), y1 = CellOf(r.bottom - 1);
-  if (static_cast<int64_t>(x1 - x0 + 1) * (y1 - y0 + 1) > kWideCells) {
+  const TCells cells = CellsOf(w.FGridRect);
+  if (cells.Count() > kWideCells) {
     drop(FGrid->Wide);
     return;
   }
-  for (int y = y0; y <= y1; ++y)
-    for (int x = x0; x <= x1; ++x) {
+  for (int y = cells.Y0; y <= cells.Y1; ++y)
+    for (int x = cells.X0; x <= cells.X1; ++x) {
       auto cell = FGrid->Cells.find(CellKey(x, y));
       if (cell == FGrid->Cells.end()) continue;
       drop(cell->second);
@@ -218,39 +277,37 @@ void TSiblings::Unindex(Window& w) {
     }
 }
 
-void TSiblings::Near(const RECT& r, std::vector<Window*>& out, bool shownOnly) const {
+void TSiblings::Near(const RECT& r, std::vector<Window*>& out) const {
   if (r.left >= r.right || r.top >= r.bottom) return;
-  auto wanted = [&](const Window* w) { return (!shownOnly || (w->style & WS_VISIBLE)) && Meet(w->rect, r); };
   if (!FGrid) {
-    for (Window* w : FSlots)
-      if (w && wanted(w) && (!FIndexed || Meet(w->rect, FArea))) out.push_back(w);
+    for (TSiblingPlace* w : FSlots)
+      if (w && Meet(w->FRect, r) && (!FIndexed || Meet(w->FRect, FArea))) out.push_back(w->FWindow);
     return;
   }
   const uint64_t question = NextQuestion();
-  auto meet = [&](Window* w) {
-    if (w->seen == question) return;
-    w->seen = question;
-    if (wanted(w)) out.push_back(w);
+  auto meet = [&](TSiblingPlace* w) {
+    if (w->FSeen == question) return;
+    w->FSeen = question;
+    if (Meet(w->FRect, r)) out.push_back(w->FWindow);
   };
-  for (Window* w : FGrid->Wide) meet(w);
+  for (TSiblingPlace* w : FGrid->Wide) meet(w);
   const RECT inside = Common(r, FArea);
   if (inside.left >= inside.right || inside.top >= inside.bottom) return;
-  const int x0 = CellOf(inside.left), x1 = CellOf(inside.right - 1), y0 = CellOf(inside.top),
-            y1 = CellOf(inside.bottom - 1);
+  const TCells cells = CellsOf(inside);
   // A question wider than the cells that are listed walks the list of cells instead.
-  if (static_cast<int64_t>(x1 - x0 + 1) * (y1 - y0 + 1) > static_cast<int64_t>(FGrid->Cells.size())) {
+  if (cells.Count() > static_cast<int64_t>(FGrid->Cells.size())) {
     for (const auto& [key, list] : FGrid->Cells) {
       const int x = static_cast<int>(static_cast<int32_t>(key >> 32)), y = static_cast<int>(static_cast<int32_t>(key));
-      if (x < x0 || x > x1 || y < y0 || y > y1) continue;
-      for (Window* w : list) meet(w);
+      if (!cells.Holds(x, y)) continue;
+      for (TSiblingPlace* w : list) meet(w);
     }
     return;
   }
-  for (int y = y0; y <= y1; ++y)
-    for (int x = x0; x <= x1; ++x) {
+  for (int y = cells.Y0; y <= cells.Y1; ++y)
+    for (int x = cells.X0; x <= cells.X1; ++x) {
       auto cell = FGrid->Cells.find(CellKey(x, y));
       if (cell == FGrid->Cells.end()) continue;
-      for (Window* w : cell->second) meet(w);
+      for (TSiblingPlace* w : cell->second) meet(w);
     }
 }
 

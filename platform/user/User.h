@@ -229,3 +229,7 @@ void SetCompositionForTesting(int state);
 void ResizeScreenForTesting(const RECT& bounds, const RECT& work);
 BOOL UpdateLayeredWindow(HWND hwnd, HDC screenDC, POINT* position, SIZE* size, HDC source, POINT* sourcePoint,
                          COLORREF colorKey, BLENDFUNCTION* blend, DWORD flags);
+
+// How often the window manager has looked a window up by its handle, the step of nearly all its
+// work: tests judge by it how that work grows.
+uint64_t WindowLookups();

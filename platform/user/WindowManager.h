@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "platform/gdi/Region.h"
-#include "platform/user/Siblings.h"
 #include "platform/user/User.h"
 #include "platform/user/UserInput.h"
+#include "platform/user/Window.h"
 
 namespace user_internal {
 
@@ -36,75 +36,6 @@ struct WindowClass {
 };
 
 struct ThreadQueue;
-
-struct LayeredState {
-  bool attributesSet = false;
-  COLORREF colorKey = 0;
-  BYTE alpha = 255;
-  DWORD flags = 0;
-  bool perPixel = false;  // the surface carries its own alpha (UpdateLayeredWindow)
-};
-
-// One scroll bar's numbers; `trackPos` follows the thumb while it is dragged.
-struct ScrollState {
-  bool set = false;  // given numbers at least once
-  int min = 0, max = 100;
-  UINT page = 0;
-  int pos = 0, trackPos = 0;
-  bool tracking = false;
-  UINT disabledArrows = ESB_ENABLE_BOTH;
-  int pressed = 0;  // the part held down, drawn pushed in
-};
-
-struct Window {
-  HWND handle = nullptr;
-  std::shared_ptr<WindowClass> cls;
-  WNDPROC proc = nullptr;
-  DWORD style = 0;
-  DWORD exStyle = 0;
-  std::string text;
-  HWND parent = nullptr;  // null for top-level windows
-  HWND owner = nullptr;
-  TSiblings children;
-  RECT rect;    // relative to the parent's client area; screen for top-level windows
-  RECT client;  // relative to the window's top-left corner
-  // Its place among its siblings, and in its parent's index by place.
-  size_t zSlot = 0;
-  bool gridded = false;
-  RECT gridRect{};
-  uint64_t seen = 0;  // the last question of the index that met it
-  LONG_PTR userData = 0;
-  LONG_PTR id = 0;
-  HINSTANCE instance = nullptr;
-  HMENU menu = nullptr;
-  std::vector<LONG_PTR> extra;
-  std::map<std::string, HANDLE> props;
-  ThreadQueue* queue = nullptr;
-  DWORD threadId = 0;
-  bool destroying = false;
-  bool createFinished = false;
-  RECT normalRect;  // the restored rectangle while minimized or maximized
-  POINT minPosition{-1, -1};
-  POINT maxPosition{-1, -1};
-  bool restoreToMaximized = false;
-  // Painting.
-  gdi::TRegionShape update;  // client update region in client coordinates
-  bool erasePending = false;
-  bool framePending = false;
-  bool internalPaint = false;
-  HRGN windowRgn = nullptr;  // owned
-  LayeredState layered;
-  bool ncActive = false;      // the frame shows the active state
-  HBITMAP surface = nullptr;  // top-level windows: the 32-bit picture of the whole window
-  bool surfaceDirty = false;  // drawn on since it was last shown
-  // Mouse tracking.
-  DWORD trackFlags = 0;
-  UINT hoverTime = 0;     // TME_HOVER: how long the mouse is to rest
-  POINT hoverStart;       // where it came to rest, on the screen
-  ScrollState scroll[3];  // SB_HORZ, SB_VERT, SB_CTL
-  // MDI client state lives with the client window.
-  std::shared_ptr<struct MdiClientState> mdi;
-};
 
 struct SentMessage {
   HWND hwnd = nullptr;
@@ -160,14 +91,12 @@ struct State {
   std::recursive_mutex mutex;
   std::unordered_map<uintptr_t, std::shared_ptr<Window>> windows;
   uintptr_t nextHandle = 0x10;
+  uint64_t lookups = 0;                                         // of windows by handle, for WindowLookups()
   std::map<std::string, std::shared_ptr<WindowClass>> classes;  // by lower-case name
   TSiblings topLevel;
   // The windows with an update region, an internal paint or a frame to paint: the search for
   // the next paint message looks at these alone, not at every window.
   std::unordered_set<HWND> paintPending;
-  // Counts the windows moved among their siblings (or to another parent): the order in which
-  // waiting windows are painted is worked out again after one.
-  uint64_t zOrderChanges = 0;
   std::map<DWORD, ThreadQueue*> queues;
   std::map<std::string, UINT> registeredMessages;
   uint64_t timerOrder = 0;
@@ -225,10 +154,14 @@ RECT ScreenRect(const Window& w);
 HWND TopLevelOf(HWND hwnd);
 bool IsVisibleOnScreen(const Window& w);  // this window and all its ancestors are visible
 TSiblings& SiblingsOf(const Window& w);
-// The window's rectangle or visibility changed: its parent's index learns it.
-void NotePlace(Window& w);
-// The window's size or client area changed: the index of its children learns where they show.
-void NoteArea(Window& w);
+// Gives the window another owner (null for none), the owners' lists of what they own kept right.
+void SetOwner(Window& w, HWND owner);
+// The client area that WM_NCCALCSIZE gave, in the coordinates of the window's rectangle, kept
+// relative to the window's corner; a negative width or height counts as none.
+void PlaceClient(Window& w, RECT client);
+// The shown children of a window whose rectangles share a pixel with `r` (its client
+// coordinates), in no particular order.
+void ShownNear(const Window& w, const RECT& r, std::vector<Window*>& out);
 // A window's sizes and places as WM_GETMINMAXINFO leaves them: the maximized rectangle (the work
 // area, or the parent's client area, with the borders outside it) and the tracking sizes (at
 // least the minimum tracking metrics, at most the virtual screen with the borders); the window

@@ -20,6 +20,7 @@ State& ManagerState() {
 
 std::shared_ptr<Window> Find(HWND hwnd) {
   auto lock = Locked();
+  ++ManagerState().lookups;
   auto it = ManagerState().windows.find(reinterpret_cast<uintptr_t>(hwnd));
   if (it == ManagerState().windows.end() || !it->second) return nullptr;
   return it->second;
@@ -30,13 +31,25 @@ TSiblings& SiblingsOf(const Window& w) {
   return Find(w.parent)->children;
 }
 
-void NotePlace(Window& w) {
-  if (w.parent)
-    if (auto parent = Find(w.parent)) parent->children.Placed(w);
+void SetOwner(Window& w, HWND owner) {
+  if (auto old = Find(w.owner)) old->owned.erase(w.handle);
+  w.owner = owner;
+  if (auto now = Find(owner)) now->owned.insert(w.handle);
 }
 
-void NoteArea(Window& w) {
-  w.children.SetArea({-w.client.left, -w.client.top, Width(w.rect) - w.client.left, Height(w.rect) - w.client.top});
+void PlaceClient(Window& w, RECT client) {
+  client.right = std::max(client.right, client.left);
+  client.bottom = std::max(client.bottom, client.top);
+  const RECT& r = w.Rect();
+  w.Place(r, {client.left - r.left, client.top - r.top, client.right - r.left, client.bottom - r.top});
+}
+
+void ShownNear(const Window& w, const RECT& r, std::vector<Window*>& out) {
+  const size_t from = out.size();
+  w.children.Near(r, out);
+  out.erase(std::remove_if(out.begin() + static_cast<std::ptrdiff_t>(from), out.end(),
+                           [](const Window* c) { return !(c->style & WS_VISIBLE); }),
+            out.end());
 }
 
 HWND TopLevelOf(HWND hwnd) {
@@ -54,7 +67,7 @@ bool IsVisibleOnScreen(const Window& w) {
 
 POINT WindowOriginOnScreen(const Window& w) {
   auto lock = Locked();
-  POINT p{w.rect.left, w.rect.top};
+  POINT p{w.Rect().left, w.Rect().top};
   if (w.parent) {
     POINT o = ClientOriginOnScreen(*Find(w.parent));
     p.x += o.x;
@@ -65,12 +78,12 @@ POINT WindowOriginOnScreen(const Window& w) {
 
 POINT ClientOriginOnScreen(const Window& w) {
   POINT p = WindowOriginOnScreen(w);
-  return {p.x + w.client.left, p.y + w.client.top};
+  return {p.x + w.Client().left, p.y + w.Client().top};
 }
 
 RECT ScreenRect(const Window& w) {
   POINT p = WindowOriginOnScreen(w);
-  return {p.x, p.y, p.x + (w.rect.right - w.rect.left), p.y + (w.rect.bottom - w.rect.top)};
+  return {p.x, p.y, p.x + (w.Rect().right - w.Rect().left), p.y + (w.Rect().bottom - w.Rect().top)};
 }
 
 }  // namespace user_internal
@@ -122,34 +135,27 @@ void CalcClient(HWND hwnd) {
   auto w = Find(hwnd);
   if (!w) return;
   NCCALCSIZE_PARAMS params;
-  params.rgrc[0] = w->rect;
+  params.rgrc[0] = w->Rect();
   SendMessage(hwnd, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&params.rgrc[0]));
   auto lock = Locked();
   if (!(w = Find(hwnd))) return;
-  RECT c = params.rgrc[0];
-  c.right = std::max(c.right, c.left);
-  c.bottom = std::max(c.bottom, c.top);
-  w->client = {c.left - w->rect.left, c.top - w->rect.top, c.right - w->rect.left, c.bottom - w->rect.top};
-  NoteArea(*w);
+  PlaceClient(*w, params.rgrc[0]);
 }
 
 // Creates the record and links it into the tree; no message is sent yet.
 std::shared_ptr<Window> MakeWindow(const std::shared_ptr<WindowClass>& cls, DWORD exStyle, const char* name,
                                    DWORD style, RECT rect, HWND parent, HMENU menu, HINSTANCE instance) {
-  auto w = std::make_shared<Window>();
   auto lock = Locked();
-  w->handle = reinterpret_cast<HWND>(ManagerState().nextHandle);
+  auto w = std::make_shared<Window>(reinterpret_cast<HWND>(ManagerState().nextHandle));
   ManagerState().nextHandle += 4;
   w->cls = cls;
   w->proc = cls->proc;
   w->exStyle = exStyle;
   w->style = style & ~WS_VISIBLE;
   w->text = name ? name : "";
-  w->rect = rect;
-  w->client = {0, 0, rect.right - rect.left, rect.bottom - rect.top};
-  w->normalRect = rect;
   w->children.EnableIndex();
-  NoteArea(*w);
+  w->Place(rect, {0, 0, rect.right - rect.left, rect.bottom - rect.top});
+  w->normalRect = rect;
   w->instance = instance;
   w->extra.assign(static_cast<size_t>(std::max(0, cls->wndExtra) + 7) / 8, 0);
   w->queue = &CurrentQueue();
@@ -158,10 +164,10 @@ std::shared_ptr<Window> MakeWindow(const std::shared_ptr<WindowClass>& cls, DWOR
     w->parent = parent;
     w->id = reinterpret_cast<LONG_PTR>(menu);
   } else {
-    w->owner = parent ? TopLevelOf(parent) : nullptr;
     w->menu = menu;
   }
   ManagerState().windows[reinterpret_cast<uintptr_t>(w->handle)] = w;
+  if (!(style & WS_CHILD) && parent) SetOwner(*w, TopLevelOf(parent));
   auto& siblings = SiblingsOf(*w);
   // New windows go on top of their siblings, below any topmost top-level windows unless topmost too.
   Window* lastTopmost = nullptr;
@@ -172,15 +178,16 @@ std::shared_ptr<Window> MakeWindow(const std::shared_ptr<WindowClass>& cls, DWOR
       lastTopmost = sibling.get();
     }
   if (lastTopmost)
-    siblings.InsertBelow(*w, *lastTopmost);
+    siblings.InsertBelow(w->place, lastTopmost->place);
   else
-    siblings.PushTop(*w);
+    siblings.PushTop(w->place);
   return w;
 }
 
 void Unlink(Window& w) {
   auto lock = Locked();
-  if (!w.parent || Find(w.parent)) SiblingsOf(w).Erase(w);
+  SetOwner(w, nullptr);
+  TSiblings::Leave(w.place);
   ManagerState().windows.erase(reinterpret_cast<uintptr_t>(w.handle));
   ManagerState().paintPending.erase(w.handle);
 }
@@ -422,7 +429,7 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
   GetClientRect(hwnd, &client);
   SendMessage(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
   if (auto cw = Find(hwnd)) {
-    POINT origin{cw->rect.left + cw->client.left, cw->rect.top + cw->client.top};
+    POINT origin{cw->Rect().left + cw->Client().left, cw->Rect().top + cw->Client().top};
     SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(origin.x, origin.y));
   }
   if (auto cw = Find(hwnd)) cw->createFinished = true;
@@ -449,12 +456,18 @@ BOOL DestroyWindow(HWND hwnd) {
   w->destroying = true;
   bool child = w->parent != nullptr;
   w.reset();
-  // Owned windows go first, as they cannot outlive their owner.
+  // Owned windows go first, as they cannot outlive their owner: those that are top-level
+  // windows, the topmost first.
   std::vector<HWND> owned;
   {
     auto lock = Locked();
-    for (HWND top : ManagerState().topLevel)
-      if (auto t = Find(top); t && t->owner == hwnd) owned.push_back(top);
+    std::vector<Window*> tops;
+    if (auto self = Find(hwnd))
+      for (HWND o : self->owned)
+        if (auto t = Find(o); t && !t->parent) tops.push_back(t.get());
+    std::sort(tops.begin(), tops.end(),
+              [](const Window* a, const Window* b) { return TSiblings::IsAbove(a->place, b->place); });
+    for (const Window* t : tops) owned.push_back(t->handle);
   }
   for (HWND o : owned) DestroyWindow(o);
   if (child) {
@@ -470,6 +483,11 @@ BOOL DestroyWindow(HWND hwnd) {
   SendDestroyMessages(hwnd);
   FinishDestroy(hwnd);
   return TRUE;
+}
+
+uint64_t WindowLookups() {
+  auto lock = Locked();
+  return ManagerState().lookups;
 }
 
 BOOL IsWindow(HWND hwnd) { return Find(hwnd) != nullptr; }
@@ -519,15 +537,15 @@ HWND SetParent(HWND child, HWND newParent) {
     return nullptr;
   HWND old = w->parent;
   RECT screen = ScreenRect(*w);
-  SiblingsOf(*w).Erase(*w);
+  SiblingsOf(*w).Erase(w->place);
   if (!old) NativeWindowDestroyed(child);
   w->parent = newParent;
   POINT origin = newParent ? ClientOriginOnScreen(*Find(newParent)) : POINT{};
   int width = screen.right - screen.left, height = screen.bottom - screen.top;
-  w->rect = {screen.left - origin.x, screen.top - origin.y, screen.left - origin.x + width,
-             screen.top - origin.y + height};
-  SiblingsOf(*w).PushTop(*w);
-  ++ManagerState().zOrderChanges;
+  w->Place(
+      {screen.left - origin.x, screen.top - origin.y, screen.left - origin.x + width, screen.top - origin.y + height},
+      w->Client());
+  SiblingsOf(*w).Adopt(w->place);
   if (!newParent) NativeWindowChanged(child);
   return old;
 }
@@ -545,11 +563,11 @@ HWND GetWindow(HWND hwnd, UINT relation) {
     case GW_HWNDLAST:
       return siblings.back();
     case GW_HWNDNEXT: {
-      Window* below = siblings.Below(*w);
+      Window* below = siblings.Below(w->place);
       return below ? below->handle : nullptr;
     }
     case GW_HWNDPREV: {
-      Window* above = siblings.Above(*w);
+      Window* above = siblings.Above(w->place);
       return above ? above->handle : nullptr;
     }
     default:
@@ -689,7 +707,7 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
       w->instance = reinterpret_cast<HINSTANCE>(value);
       break;
     case GWLP_HWNDPARENT:
-      if (!w->parent) w->owner = reinterpret_cast<HWND>(value);
+      if (!w->parent) SetOwner(*w, reinterpret_cast<HWND>(value));
       break;
     case GWLP_ID:
       w->id = value;

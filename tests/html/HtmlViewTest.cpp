@@ -2116,3 +2116,25 @@ TEST_F(HtmlViewTest, APageOfFormControlsCostsWhatItsSizeSays) {
   }
   EXPECT_EQ(View->Document()->FormControls->Count(), 0);
 }
+
+// Pages of select boxes (drop-down lists, each with a list window of its own beside the page's
+// window, and list boxes) opened, painted and closed at two sizes, the second twice the first:
+// the window manager looks windows up about twice as often, counted, not timed. Each window that
+// went once looked through every top-level window for the windows it owned, and the drop-down
+// lists of a page are many top-level windows.
+TEST_F(HtmlViewTest, APageOfSelectBoxesCostsWhatItsSizeSays) {
+  auto lookups = [this](const std::string& file) {
+    const uint64_t before = WindowLookups();
+    View->LoadFromFile(file);
+    PaintWaiting(View);
+    View->EmptyDocument();
+    PaintWaiting(View);
+    return static_cast<double>(WindowLookups() - before);
+  };
+  const std::string smaller = Page("selects1.htm", SelectsPage(48 << 10));
+  const std::string larger = Page("selects2.htm", SelectsPage(96 << 10));
+  lookups(smaller);  // the first page pays for what every page shares
+  const double once = lookups(smaller), twice = lookups(larger);
+  EXPECT_LT(twice / once, 2.3) << once << " lookups, then " << twice;
+  EXPECT_EQ(View->Document()->FormControls->Count(), 0);
+}

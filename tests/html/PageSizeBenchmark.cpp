@@ -339,7 +339,7 @@ BENCHMARK_CAPTURE(UseRatio, ControlsInCells, &ControlsInCellsPage)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LoadShape, FormControls, &FormControlsBytesPage)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(LoadShape, Selects, &SelectsPage)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadShape, Selects, &SelectsPage)->Arg(256)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LoadShape, TextAreas, &TextAreasPage)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LoadShape, ControlsInCells, &ControlsInCellsPage)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ShapeRatio, FormControls, &FormControlsBytesPage)

@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/user/Siblings.h"
 #include "tests/platform/user/Recorder.h"
 
 namespace {
@@ -315,6 +316,31 @@ namespace {
 // the order it should keep (topmost first): the z-order reads the same both ways, and the window
 // at each point is the topmost child there. A parent of many children finds them by place and
 // keeps their order in numbered slots, which moves, removals and their gaps must not upset.
+// The windows a window owns go before it, the topmost first, each with those it owns in turn;
+// owned windows given to another owner go with that one, and one made a child window stays.
+TEST_F(Windows, OwnedWindowsGoBeforeTheirOwnerTopmostFirst) {
+  HWND a = MakeWindow(WS_POPUP, {0, 0, 100, 100});
+  HWND b = MakeWindow(WS_POPUP, {0, 0, 100, 100});
+  HWND p1 = MakeWindow(WS_POPUP, {0, 0, 10, 10}, a);
+  HWND q = MakeWindow(WS_POPUP, {0, 0, 10, 10}, p1);  // owned by p1
+  HWND p2 = MakeWindow(WS_POPUP, {0, 0, 10, 10}, a);
+  SetWindowLongPtr(p2, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(b));  // now b's
+  HWND p3 = MakeWindow(WS_POPUP, {0, 0, 10, 10}, b);
+  SetWindowLongPtr(p3, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(a));  // now a's
+  HWND c = MakeWindow(WS_POPUP, {0, 0, 10, 10}, a);
+  SetParent(c, b);  // a child of b now, no longer a top-level window
+  SetWindowPos(p1, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);  // above p3 again
+  ASSERT_EQ(GetWindow(p3, GW_OWNER), a);
+  Recorder::Get().Clear();
+  DestroyWindow(a);
+  std::vector<HWND> destroyed;
+  for (const Received& r : Recorder::Get().All(WM_DESTROY)) destroyed.push_back(r.hwnd);
+  EXPECT_EQ(destroyed, (std::vector<HWND>{q, p1, p3, a}));
+  for (HWND kept : {b, p2, c}) EXPECT_TRUE(IsWindow(kept));
+  DestroyWindow(b);
+  for (HWND gone : {b, p2, c}) EXPECT_FALSE(IsWindow(gone));
+}
+
 class ManyChildren : public Windows {
  protected:
   // Child i stands at column i % 10, row i / 10: 40 x 30 pixels every 30 x 20, so that each
@@ -331,6 +357,16 @@ class ManyChildren : public Windows {
   void Destroy(HWND c) {
     DestroyWindow(c);
     Order.erase(std::find(Order.begin(), Order.end(), c));
+  }
+  // The expected order after SetWindowPos put `c` on top, at the bottom, or right below `after`.
+  void Restacked(HWND c, HWND after) {
+    Order.erase(std::find(Order.begin(), Order.end(), c));
+    if (after == HWND_TOP)
+      Order.insert(Order.begin(), c);
+    else if (after == HWND_BOTTOM)
+      Order.push_back(c);
+    else
+      Order.insert(std::find(Order.begin(), Order.end(), after) + 1, c);
   }
   void ExpectAsTheList() {
     std::vector<HWND> down, up;
@@ -366,13 +402,7 @@ TEST_F(ManyChildren, KeepTheirOrderAndAreFoundWhereTheyStand) {
   // Placed as SetWindowPos places it: on top, at the bottom, or right below `after`.
   auto move = [&](HWND c, HWND after) {
     SetWindowPos(c, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    Order.erase(std::find(Order.begin(), Order.end(), c));
-    if (after == HWND_TOP)
-      Order.insert(Order.begin(), c);
-    else if (after == HWND_BOTTOM)
-      Order.push_back(c);
-    else
-      Order.insert(std::find(Order.begin(), Order.end(), after) + 1, c);
+    Restacked(c, after);
   };
   const std::vector<HWND> made = Order;  // topmost (the last made) first
   move(made[99], HWND_TOP);              // the first made, from the bottom to the top
@@ -391,5 +421,39 @@ TEST_F(ManyChildren, KeepTheirOrderAndAreFoundWhereTheyStand) {
   ExpectAsTheList();
   for (int i = 0; i < 80; ++i) Make(i);
   move(Order.back(), Order[5]);
+  ExpectAsTheList();
+}
+
+// A child put elsewhere in the order keeps its rectangle, and so its entries in the parent's
+// index: the hundred children are indexed (from 64 on), and no restack writes there. A child
+// moved is written again in its own cells alone: the fortieth made, at (270,60)-(310,90), reaches
+// the 64-pixel cells (4,0) and (4,1), and at (200,150)-(240,180) the cell (3,2): two entries out,
+// one in.
+TEST_F(ManyChildren, ARestackLeavesTheIndexAloneAndAMoveRewritesOnlyItsCells) {
+  using user_internal::TSiblings;
+  Parent = MakeWindow(WS_POPUP | WS_VISIBLE, {0, 0, 400, 300});
+  for (int i = 0; i < 100; ++i) Make(i);
+  const std::vector<HWND> made = Order;  // topmost (the last made) first
+  struct TCase {
+    int Child, After;  // indexes into `made`; -1 for the top, -2 for the bottom
+  } const cases[] = {{99, -1}, {0, -2}, {10, 50}, {70, 5}, {40, 41}, {41, -1}, {41, -1}};
+  for (const TCase& c : cases) {
+    const HWND child = made[static_cast<size_t>(c.Child)];
+    const HWND after = c.After == -1 ? HWND_TOP : c.After == -2 ? HWND_BOTTOM : made[static_cast<size_t>(c.After)];
+    const uint64_t writes = TSiblings::IndexWrites(), changes = TSiblings::OrderChanges();
+    SetWindowPos(child, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(TSiblings::IndexWrites(), writes) << c.Child << " below " << c.After;
+    EXPECT_GT(TSiblings::OrderChanges(), changes) << c.Child << " below " << c.After;
+    Restacked(child, after);
+  }
+  ExpectAsTheList();
+  // Placed where it stands: nothing to write either.
+  const uint64_t before = TSiblings::IndexWrites();
+  ASSERT_EQ(Rects[made[60]], (RECT{270, 60, 310, 90}));
+  SetWindowPos(made[60], nullptr, 270, 60, 40, 30, SWP_NOZORDER);
+  EXPECT_EQ(TSiblings::IndexWrites(), before);
+  SetWindowPos(made[60], nullptr, 200, 150, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
+  EXPECT_EQ(TSiblings::IndexWrites(), before + 3);
+  Rects[made[60]] = {200, 150, 240, 180};
   ExpectAsTheList();
 }
