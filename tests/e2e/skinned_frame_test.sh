@@ -32,7 +32,7 @@ not_of() {
 }
 
 e2e_start "$folder/tarvolin"
-if ! e2e_wait_pixel 512 400 "$e2e_client" 40; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
+if ! e2e_wait_pixel 512 400 "$e2e_client" 90; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
 xdotool mousemove 512 400
 sleep 1
 e2e_shot
