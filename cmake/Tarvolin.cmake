@@ -40,8 +40,17 @@ function(tarvolin_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   # ctest lists each executable's tests before it runs any; a sanitized executable starting on a
   # busy machine took longer than the default 5 s, and the whole run stopped there.
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARVOLIN_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+  # The environment of every test found, set by a file read after the discovery's own: the
+  # discovery hands its PROPERTIES on as one flat list, so that a property of several entries
+  # kept only its first.
+  set(environment "QT_QPA_PLATFORM=offscreen;TARVOLIN_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  set(settings ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
+  file(WRITE ${settings}
+    "foreach(test IN LISTS ${name}_TESTS)\n"
+    "  set_tests_properties(\"\${test}\" PROPERTIES ENVIRONMENT [==[${environment}]==])\n"
+    "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${settings})
 endfunction()
 
 # tarvolin_version_info(target): gives an executable the project's version data, which

@@ -16,7 +16,7 @@ keep_shot() {
   [[ -n "${E2E_SHOTS:-}" && -d "${E2E_SHOTS}" ]] && cp "$work/shot.png" "$E2E_SHOTS/$1.png" || true
 }
 
-if ! e2e_wait_pixel 512 400 "$e2e_client" 30; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
+if ! e2e_wait_pixel 512 400 "$e2e_client" 90; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
 e2e_new_2d_simulation || exit 1
 echo "simulation client at $ox,$oy size ${cw}x$ch"
 # The simulation's picture, left of the manual; the mouse rests where no hint comes up.

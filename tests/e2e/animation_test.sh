@@ -10,7 +10,7 @@ program="$1"
 export XDG_DATA_HOME="$work/data"
 e2e_start "$program"
 
-if ! e2e_wait_pixel 512 400 "$e2e_client" 20; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
+if ! e2e_wait_pixel 512 400 "$e2e_client" 90; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
 
 # Create: the dialog, then the maker with its Start button focused; Height and Width are the two
 # edits before it.

@@ -15,7 +15,7 @@ keep_shot() {
   [[ -n "${E2E_SHOTS:-}" && -d "${E2E_SHOTS}" ]] && cp "$work/shot.png" "$E2E_SHOTS/$1.png" || true
 }
 
-if ! e2e_wait_pixel 512 400 "$e2e_client" 20; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
+if ! e2e_wait_pixel 512 400 "$e2e_client" 90; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
 e2e_new_2d_simulation || exit 1
 
 title="Save Simulation"

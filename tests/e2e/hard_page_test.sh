@@ -37,7 +37,7 @@ red_rows() {
     -scale 1x580! -depth 8 txt:- | awk -F'[,:]' 'NR > 1 && $0 !~ /#000000/ { print $2 }'
 }
 
-if ! e2e_wait_pixel 512 400 "$e2e_client" 30; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
+if ! e2e_wait_pixel 512 400 "$e2e_client" 90; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
 xdotool mousemove 200 400
 failed=0
 

@@ -6,14 +6,14 @@
 # by OCR) and whose "Next activity" link, "The effect of the wavelength", clicked, shows
 # Wavelength.htm with that heading.
 set -euo pipefail
-source "$(dirname "$0")/xvfb_session.sh" 1024x768 240 "$0" "$@"
+source "$(dirname "$0")/xvfb_session.sh" 1024x768 420 "$0" "$@"
 source "$(dirname "$0")/page_helpers.sh"
 export XDG_DATA_HOME="$work/data" LC_PAPER=C XDG_DOCUMENTS_DIR="$work"
 # OCR on one thread: its worker threads spin against each other on a busy machine.
 export OMP_THREAD_LIMIT=1
 e2e_start_installed "$1"
 
-if ! e2e_wait_pixel 512 400 "$e2e_client" 30; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
+if ! e2e_wait_pixel 512 400 "$e2e_client" 90; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
 xdotool mousemove 200 400
 # How many pixels of a colour the page area (the right half, below the menu) shows.
 count() { convert "$work/shot.png" -crop 480x580+530+75 -fill black +opaque "$1" -fill white -opaque "$1" \

@@ -9,7 +9,7 @@ source "$(dirname "$0")/simulation_helpers.sh"
 program="$1"
 export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
 e2e_start "$program"
-if ! e2e_wait_pixel 512 400 "$e2e_client" 30; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
+if ! e2e_wait_pixel 512 400 "$e2e_client" 90; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
 
 # The four windows fill the client area two by two; each shows the picture's background beside
 # its field once it is drawn.

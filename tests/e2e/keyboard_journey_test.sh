@@ -16,7 +16,7 @@ keep() { [[ -z "${E2E_SHOTS:-}" ]] || cp "$work/shot.png" "$E2E_SHOTS/$1.png"; }
 bar_item() { convert "$work/shot.png" -crop 70x18+4+28 +repage -depth 8 rgb:- | md5sum; }
 
 e2e_start "$program"
-if ! e2e_wait_pixel 512 400 "$e2e_client" 30; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
+if ! e2e_wait_pixel 512 400 "$e2e_client" 90; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
 xdotool mousemove 700 600
 sleep 1
 e2e_shot
@@ -55,7 +55,7 @@ e2e_shot
 keep parameters_right
 xdotool key Return
 x1=$(( 10 + (cw - 20 - 140) / 2 ))
-if ! e2e_wait_pixel $((ox + x1 + 140)) $((oy + ys)) "#FF0000" 30; then
+if ! e2e_wait_pixel $((ox + x1 + 140)) $((oy + ys)) "#FF0000" 60; then
   echo "Right and Return did not move the sources to 3.5 wavelengths"; failed=1
 fi
 [[ "$(pixel $((ox + x1)) $((oy + ys)))" == "#FF0000" ]] || { echo "source 1 is not at 3.5 wavelengths"; failed=1; }

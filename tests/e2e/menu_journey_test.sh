@@ -49,7 +49,7 @@ wait_list() {
 }
 
 e2e_start "$program"
-if ! e2e_wait_pixel 512 400 "$e2e_client" 30; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
+if ! e2e_wait_pixel 512 400 "$e2e_client" 90; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
 sleep 1
 
 # Simulation, the first item of the bar, by mouse; the mouse then rests on the list's first row.

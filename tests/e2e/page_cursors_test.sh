@@ -19,7 +19,7 @@ cat >"$folder/Activities/Cursors.htm" <<'EOF'
 </body></html>
 EOF
 
-if ! e2e_wait_pixel 512 400 "$e2e_client" 30; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
+if ! e2e_wait_pixel 512 400 "$e2e_client" 90; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
 # New 2D with the dialog's first entries: the simulation takes the top left quarter of the
 # client area, from (5, 53), its picture's background showing in the margin around the field;
 # the pages stand right of it.

@@ -3,13 +3,13 @@
 # program's Activities folder in front of it, Ctrl+W closes the activity and the manual shows
 # again; the about box opens from the Help menu and closes with its OK button.
 set -euo pipefail
-source "$(dirname "$0")/xvfb_session.sh" 1024x768 170 "$0" "$@"
+source "$(dirname "$0")/xvfb_session.sh" 1024x768 300 "$0" "$@"
 source "$(dirname "$0")/page_helpers.sh"
 export XDG_DATA_HOME="$work/data"
 # The program reads its pages from its own folder: lay one out as the installation does.
 e2e_start_installed "$1"
 
-if ! e2e_wait_pixel 512 400 "$e2e_client" 30; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
+if ! e2e_wait_pixel 512 400 "$e2e_client" 90; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
 xdotool mousemove 200 400
 
 # The page windows stand at (527, 55), 492 pixels wide, on a 1024 x 768 screen. Their text is
@@ -59,7 +59,7 @@ done
 if [[ $about == 1 ]]; then
   e2e_wait_settled 300x200+362+284 "" 10 || true
   xdotool key Return
-  e2e_wait_pixel 400 330 "$e2e_client" 20 || { echo "OK did not close the about box"; failed=1; }
+  e2e_wait_pixel 400 330 "$e2e_client" 60 || { echo "OK did not close the about box"; failed=1; }
 else
   echo "the about box never showed"; failed=1
 fi

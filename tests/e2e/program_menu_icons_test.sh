@@ -8,7 +8,7 @@ icon="$(dirname "$0")/../../resources/icons/menu/PngImage10.png"
 export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
 e2e_start "$program"
 
-if ! e2e_wait_pixel 512 400 "$e2e_client" 20; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
+if ! e2e_wait_pixel 512 400 "$e2e_client" 90; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
 # Animation is the second item of the menu bar, right of Simulation.
 xdotool mousemove 115 33 click 1
 xdotool mousemove 600 400

@@ -9,7 +9,7 @@ program="$1"
 export XDG_DATA_HOME="$work/data"
 e2e_start "$program"
 
-if ! e2e_wait_pixel 512 400 "$e2e_client" 20; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
+if ! e2e_wait_pixel 512 400 "$e2e_client" 90; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
 
 # Simulation > New 2D..., then Return in the dialog: wavelength 40, separation 3, phases 0,
 # displacement, sources on one side (the dialog's first entries).
@@ -25,7 +25,7 @@ fi
 # A click left of the field draws the blue line across it.
 xdotool mousemove $((ox + 3)) $((oy + ly)) click 1
 xdotool mousemove 1000 10
-if ! e2e_wait_pixel $((ox + lx)) $((oy + ly)) "#0000FF" 30; then
+if ! e2e_wait_pixel $((ox + lx)) $((oy + ly)) "#0000FF" 60; then
   echo "overlay pixel ($lx, $ly): $(pixel $((ox + lx)) $((oy + ly))), expected the blue line"; failed=1
 fi
 

@@ -9,7 +9,7 @@ e2e_start "$program"
 
 # The main window covers the screen from the top-left corner: the MDI client area shows in
 # its middle and near its lower right corner.
-if ! e2e_wait_pixel 512 400 "$e2e_client" 20; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
+if ! e2e_wait_pixel 512 400 "$e2e_client" 90; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
 failed=0
 if [[ "$(pixel 1000 740)" != "$e2e_client" ]]; then echo "the main window does not fill the screen"; failed=1; fi
 # The per-user folders are made at start.

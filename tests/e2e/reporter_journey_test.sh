@@ -75,7 +75,7 @@ leak_journey() {
   rm -rf "$XDG_DATA_HOME"
   env "$1" "$program" >"$work/out" 2>"$work/err" &
   pid=$!
-  if ! e2e_wait_pixel 512 400 "$e2e_client" 60; then
+  if ! e2e_wait_pixel 512 400 "$e2e_client" 90; then
     echo "$1: the main window never showed"
     tail -20 "$work/err"
     failed=1

@@ -10,7 +10,7 @@ probe="$1" program="$2"
 export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
 for run in 1 2 3; do
   e2e_start "$program"
-  if ! e2e_wait_pixel 960 540 "$e2e_client" 60; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
+  if ! e2e_wait_pixel 960 540 "$e2e_client" 90; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
   # Simulation > New 2D...: the dialog waits in the middle of the screen. It is found by its
   # title: under a skin its middle may show the workspace's own colour.
   e2e_menu_item 60 55

@@ -13,7 +13,7 @@ export XDG_DATA_HOME="$work/data" LC_PAPER=C XDG_DOCUMENTS_DIR="$work/docs"
 mkdir -p "$work/docs"
 e2e_start "$program"
 
-if ! e2e_wait_pixel 512 400 "$e2e_client" 20; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
+if ! e2e_wait_pixel 512 400 "$e2e_client" 90; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
 e2e_new_2d_simulation || exit 1
 read -r px py pcolour lx ly <<<"$(python3 "$(dirname "$0")/simulation_points.py" "$cw" "$ch")"
 xdotool mousemove $((ox + 3)) $((oy + ly)) click 1

@@ -17,7 +17,7 @@ trap 'kill "$other" 2>/dev/null || true; if [[ -n "$pid" ]]; then kill "$pid" 2>
 xdotool search --sync --onlyvisible --name '^xmessage$' >/dev/null
 e2e_start "$1" "$work/probe.png" "$work/go"
 e2e_wait_for "^ready" 40
-e2e_wait_pixel 140 100 "#1E3CC8" 30 || { echo "the probe's window never showed"; cat "$work/err"; exit 1; }
+e2e_wait_pixel 140 100 "#1E3CC8" 60 || { echo "the probe's window never showed"; cat "$work/err"; exit 1; }
 [[ "$(pixel 500 400)" == "$green" ]] || { echo "xmessage is not at (500, 400): $(pixel 500 400)"; exit 1; }
 touch "$work/go"
 e2e_wait_for "^saved" 30

@@ -11,6 +11,13 @@
 #   e2e_retype TEXT          replaces the focused edit's text of up to four characters
 e2e_background="#E7EEF8"
 
+# Whether the screen shows now at (X, Y) something other than the bare client area.
+e2e_not_client() {
+  local colour
+  colour="$(e2e_live_pixel "$1" "$2")" || return 1
+  [[ -n "$colour" && "$colour" != "$e2e_client" ]]
+}
+
 e2e_menu_item() {
   # The Simulation list covers the client area when it is open; a click the program was
   # still too busy starting to take is given again.
@@ -18,7 +25,7 @@ e2e_menu_item() {
   for _ in 1 2 3 4 5; do
     xdotool mousemove 30 33 click 1
     for _ in $(seq 1 20); do
-      e2e_shot && [[ "$(pixel 150 60)" != "$e2e_client" ]] && { opened=1; break; }
+      e2e_not_client 150 60 && { opened=1; break; }
       sleep 0.2
     done
     [[ -n "$opened" ]] && break
@@ -82,7 +89,7 @@ e2e_animation_menu() {
   # The Animation list covers the client area when it is open.
   xdotool mousemove 113 33 click 1
   for _ in $(seq 1 15); do
-    e2e_shot && [[ "$(pixel 130 56)" != "$e2e_client" ]] && break
+    e2e_not_client 130 56 && break
     sleep 0.2
   done
   xdotool mousemove "$1" "$2" click 1

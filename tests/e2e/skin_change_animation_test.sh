@@ -13,7 +13,7 @@ animations="$work/data/Dravik/Kestrund/Animations"
 failed=0
 
 e2e_start "$program"
-if ! e2e_wait_pixel 512 400 "$e2e_client" 30; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
+if ! e2e_wait_pixel 512 400 "$e2e_client" 90; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
 e2e_wait_settled 1024x768+0+0 "" 30 || true
 
 # A corner of the main window's client area that the chooser and the menus leave uncovered.

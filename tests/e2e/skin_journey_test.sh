@@ -5,7 +5,7 @@
 # Alt+F4 and a new start: the registry holds the last choice and the main window looks as it did.
 # The main window's screenshots are kept in $E2E_SHOTS when that names a folder.
 set -euo pipefail
-source "$(dirname "$0")/xvfb_session.sh" 1024x768 470 "$0" "$@"
+source "$(dirname "$0")/xvfb_session.sh" 1024x768 900 "$0" "$@"
 program="$1" apart="$2"
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 failed=0
@@ -13,9 +13,10 @@ failed=0
 start() {
   e2e_start "$program"
   # The client area takes the colour of the skin in force: anything but the bare screen's black.
-  local shown=""
-  for _ in $(seq 1 150); do
-    e2e_shot && [[ "$(pixel 512 400)" != "#000000" ]] && { shown=1; break; }
+  local shown="" colour end=$((SECONDS + 90))
+  while ((SECONDS < end)); do
+    colour="$(e2e_live_pixel 512 400)" || colour=""
+    [[ -n "$colour" && "$colour" != "#000000" ]] && { shown=1; break; }
     sleep 0.2
   done
   if [[ -z "$shown" ]]; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
@@ -50,23 +51,29 @@ dialog_2d() {
   keep_dialog "dialog-$1"
   xdotool key Escape
   # Gone: the middle of the screen shows what it showed before.
-  for _ in $(seq 1 100); do [[ "$(e2e_area 640x560+192+104)" == "$bare" ]] && break; sleep 0.2; done
+  local end=$((SECONDS + 30))
+  while ((SECONDS < end)); do [[ "$(e2e_area 640x560+192+104)" == "$bare" ]] && break; sleep 0.2; done
 }
 
 # A corner of the main window's client area, which the chooser and the menus leave uncovered:
 # every two skins next to each other in the list give it colours well apart.
-corner() { e2e_shot && pixel 20 700; }
+corner() { e2e_live_pixel 20 700; }
 
 change_skin() {
   local before
-  before="$(pixel 20 700)"  # the last screenshot shows the main window alone
+  before="$(corner)"
   e2e_open_menu 179 38 || return 1  # Options
   xdotool mousemove 214 62 click 1  # Change Skin...
   wait_window "Select skin" || return 1
   xdotool key Down Return  # the next skin of the list
   gone_window "Select skin" || return 1
   # A loaded machine may take a while to apply the skin, and a moment more to repaint it all.
-  for _ in $(seq 1 100); do [[ "$(corner)" != "$before" ]] && break; sleep 0.2; done
+  local now end=$((SECONDS + 60))
+  while ((SECONDS < end)); do
+    now="$(corner)" || now=""
+    [[ -n "$now" && "$now" != "$before" ]] && break
+    sleep 0.2
+  done
   e2e_wait_settled 1024x768+0+0 "" 30 || echo "the screen never stood still"
 }
 

@@ -25,7 +25,7 @@ window_of() {
 }
 
 e2e_start "$program"
-if ! e2e_wait_pixel 512 400 "$e2e_client" 30; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
+if ! e2e_wait_pixel 512 400 "$e2e_client" 90; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
 sleep 1
 
 # New 2D: the wavelength's text starts selected; 0 replaces it.

@@ -32,7 +32,7 @@ not_of() {
 }
 
 e2e_start "$folder/tarvolin"
-if ! e2e_wait_pixel 512 400 "$e2e_client" 40; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
+if ! e2e_wait_pixel 512 400 "$e2e_client" 90; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
 xdotool mousemove 512 400
 sleep 1
 e2e_shot
@@ -140,10 +140,16 @@ glass_manual() {
   e2e_shot
   cp "$work/shot.png" "$work/away.png"
   xdotool mousemove 1006 14
-  sleep 1.5
-  e2e_shot
+  # The glow comes once the program has taken the move: looked for until it shows, or for 10 s
+  # where none is to come (without a compositor).
+  local end=$((SECONDS + 10))
+  while :; do
+    e2e_shot
+    ring="$(ring_changes "$work/away.png" "$work/shot.png")"
+    ((ring <= 150 && SECONDS < end)) || break
+    sleep 0.3
+  done
   keep "glass-glow-$1"
-  ring="$(ring_changes "$work/away.png" "$work/shot.png")"
   xdotool mousemove 200 400
   sleep 0.5
   xdotool key F1

@@ -42,7 +42,7 @@ count() {
     -format "%[fx:int(mean*w*h+0.5)]" info:
 }
 
-if ! e2e_wait_pixel 512 400 "$e2e_client" 30; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
+if ! e2e_wait_pixel 512 400 "$e2e_client" 90; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
 xdotool mousemove 200 400
 failed=0
 

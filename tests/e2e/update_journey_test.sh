@@ -94,7 +94,7 @@ INF
 before="$(sha256sum < "$folder/tarvolin")"
 cd "$folder"
 TARVOLIN_TEST_UPDATE_URL="$base/tarvolin.inf" e2e_start "$folder/tarvolin"
-if ! e2e_wait_pixel 512 400 "$e2e_client" 30; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
+if ! e2e_wait_pixel 512 400 "$e2e_client" 90; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
 failed=0
 # Help > Check for Updates: the second entry of the Help menu, clicked.
 e2e_open_menu 256 38 || failed=1

@@ -12,13 +12,15 @@
 #   e2e_wait_file FILE SECONDS    waits until FILE exists and is not empty
 #   e2e_wait_lines FILE SECONDS PATTERN...  waits until FILE has a line matching each PATTERN;
 #                                 1, with the file shown, if it never has them all
-#   e2e_wait_pixel X Y COLOUR SECONDS  takes screenshots until the screen shows COLOUR at (X, Y)
-#   e2e_area GEOMETRY             a fingerprint of a part (WxH+X+Y) of a fresh screenshot
+#   e2e_live_pixel X Y            "#RRGGBB" of the screen as it is now at that point
+#   e2e_wait_pixel X Y COLOUR SECONDS  waits until the screen shows COLOUR at (X, Y), then takes
+#                                 a screenshot
+#   e2e_area GEOMETRY             a fingerprint of a part (WxH+X+Y) of the screen as it is now
 #   e2e_shot_area GEOMETRY        the same of the last screenshot, taken again by none
-#   e2e_wait_settled GEOMETRY BEFORE SECONDS  takes screenshots until that part differs from the
-#                                 fingerprint BEFORE (none: "") and two screenshots in a row agree
-#                                 there, so that its painting is done; 1 if it never is. The last
-#                                 screenshot stays in $work/shot.png
+#   e2e_wait_settled GEOMETRY BEFORE SECONDS  waits until that part differs from the fingerprint
+#                                 BEFORE (none: "") and two looks in a row agree there, so that
+#                                 its painting is done; 1 if it never is. Then takes a screenshot
+#                                 into $work/shot.png
 #   e2e_open_menu X Y             clicks the menu bar at (X, Y) until the list has opened below
 #                                 it and stands still (a click the program was too busy to take is
 #                                 given again), so that keys go to the list; 1 if it never opens
@@ -151,16 +153,35 @@ e2e_wait_lines() {
   return 1
 }
 
+# The screen as it is now, read by the compiled probe the test names in E2E_SCREEN_PROBE where
+# the screen has 8 bits a channel, from a fresh screenshot otherwise. The waits look many times:
+# a screenshot written and read back costs a busy machine a second or more, the probe
+# milliseconds. Both give the same bytes, so that a fingerprint of either matches the other's.
+e2e_live_pixel() {
+  if [[ -n "${E2E_SCREEN_PROBE:-}" ]] && "$E2E_SCREEN_PROBE" pixel "$1" "$2" 2>/dev/null; then return 0; fi
+  e2e_shot && pixel "$1" "$2"
+}
+
 e2e_wait_pixel() {
-  for _ in $(seq 1 $(($4 * 5))); do
+  local end=$((SECONDS + $4))
+  while ((SECONDS < end)); do
     kill -0 "$pid" 2>/dev/null || break
-    if e2e_shot && [[ "$(pixel "$1" "$2")" == "$3" ]]; then return 0; fi
+    if [[ "$(e2e_live_pixel "$1" "$2")" == "$3" ]]; then
+      e2e_shot
+      return 0
+    fi
     sleep 0.2
   done
   return 1
 }
 
 e2e_area() {
+  local sum
+  if [[ -n "${E2E_SCREEN_PROBE:-}" ]] &&
+    sum="$("$E2E_SCREEN_PROBE" area "$1" 2>/dev/null | md5sum | cut -c1-32; exit "${PIPESTATUS[0]}")"; then
+    echo "$sum"
+    return 0
+  fi
   e2e_shot && e2e_shot_area "$1"
 }
 
@@ -169,15 +190,16 @@ e2e_shot_area() {
 }
 
 e2e_wait_settled() {
-  local last="" now end=$((SECONDS + $3))
+  local last="" now end=$((SECONDS + $3)) status=1
   while ((SECONDS < end)); do
     now="$(e2e_area "$1")" || now=""
-    [[ -n "$now" && "$now" != "$2" && "$now" == "$last" ]] && return 0
+    [[ -n "$now" && "$now" != "$2" && "$now" == "$last" ]] && { status=0; break; }
     last="$now"
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.2
   done
-  return 1
+  e2e_shot || true
+  return $status
 }
 
 e2e_open_menu() {

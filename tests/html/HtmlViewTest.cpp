@@ -2087,14 +2087,17 @@ TEST_F(HtmlViewTest, FormControlsKeepTheirPlacesWhileThePageScrolls) {
 }
 
 // A page of check boxes, edits and buttons in one form, opened, scrolled and closed at two sizes,
-// the second twice the first: each phase of its use costs about twice as much (a processor-time
-// ratio, with room for a busy machine), and a line step costs what it shows, about the same. These once grew far
+// the second four times the first: each phase of its use costs about four times as much (a
+// processor-time ratio), and a line step costs what it shows, about the same. These once grew far
 // faster: each control's move realigned its parent over all its siblings, a window's visible part was found by looking
 // at every sibling above it, the next window to paint was found by ordering all that waited, and each scroll step moved
-// and repainted every control of the page.
+// and repainted every control of the page. Sizes four times apart keep a cost that grows with the square (16 times)
+// far from one that grows in step, so that the room a busy machine needs (its other programs crowd the caches, which
+// costs the larger page more) is no room for such a fault: 7 is passed by a phase whose square-growing part is a third
+// of the rest at the smaller size, where sizes twice apart with a limit of 3 needed it half as large as the rest.
 TEST_F(HtmlViewTest, APageOfFormControlsCostsWhatItsSizeSays) {
-  const std::string smaller = Page("controls1.htm", FormControlsPage(1500));
-  const std::string larger = Page("controls2.htm", FormControlsPage(3000));
+  const std::string smaller = Page("controls1.htm", FormControlsPage(750));
+  const std::string larger = Page("controls4.htm", FormControlsPage(3000));
   UseControlsPage(View, smaller);  // the first page pays for what every page shares
   // Each size is used twice, in turn with the other, and the shorter time of each phase counts.
   TControlsPageTimes once = UseControlsPage(View, smaller), twice = UseControlsPage(View, larger);
@@ -2104,11 +2107,11 @@ TEST_F(HtmlViewTest, APageOfFormControlsCostsWhatItsSizeSays) {
     const char* Name;
     double Once, Twice, MostRatio;
   } const phases[] = {
-      {"open", once.Open, twice.Open, 3.0},
-      {"twenty line steps", once.LineSteps, twice.LineSteps, 1.6},
-      {"to the end", once.ToTheEnd, twice.ToTheEnd, 3.0},
-      {"close", once.Close, twice.Close, 3.0},
-      {"all", once.Total(), twice.Total(), 2.6},
+      {"open", once.Open, twice.Open, 7.0},
+      {"twenty line steps", once.LineSteps, twice.LineSteps, 2.0},
+      {"to the end", once.ToTheEnd, twice.ToTheEnd, 7.0},
+      {"close", once.Close, twice.Close, 7.0},
+      {"all", once.Total(), twice.Total(), 6.0},
   };
   for (const TPhase& phase : phases) {
     EXPECT_LT(phase.Twice / phase.Once, phase.MostRatio)

@@ -230,13 +230,18 @@ TDripServer::~TDripServer() {
 }
 
 bool TDripServer::Drip(int fd, const std::string& text) {
+  // Each byte is due an interval after the one before it was due: a pause that a busy machine
+  // ends late shortens the next, instead of stretching the whole text by every late wake.
+  using TClock = std::chrono::steady_clock;
+  TClock::time_point due = TClock::now();
   for (const char c : text) {
     if (FStop || ::send(fd, &c, 1, MSG_NOSIGNAL) != 1) return false;
+    due += std::chrono::milliseconds(FInterval);
     // The wait ends early when the client goes.
-    for (int waited = 0; waited < FInterval; waited += 5) {
+    for (TClock::time_point now = TClock::now(); now < due; now = TClock::now()) {
       char probe;
       if (FStop || ::recv(fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT) == 0) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(std::min(5, FInterval - waited)));
+      std::this_thread::sleep_until(std::min(due, now + std::chrono::milliseconds(5)));
     }
   }
   return true;

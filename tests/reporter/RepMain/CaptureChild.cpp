@@ -22,6 +22,7 @@
 // "dialog shown" or "dialog failed").
 #include <sys/resource.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -51,6 +52,8 @@ extern "C" void StartLibraryThread(void (*work)());
 namespace {
 
 std::string gTrace;
+// Set once a report has been traced: a freeze ends with its report.
+std::atomic<bool> gReported{false};
 
 void Trace(const std::string& line) { std::ofstream(gTrace, std::ios::app) << line << '\n'; }
 
@@ -73,6 +76,7 @@ void TraceReport(TZuroriZodExceptionRecord* record, bool& handled) {
       Trace("class " + std::string(registry->Items(index).ThreadObject->ClassName()));
   }
   if (GetEnvironmentVariable("CAPTURE_CLEAR_HANDLED") == "1") handled = false;
+  gReported = true;
 }
 
 struct TLocal {
@@ -102,9 +106,11 @@ __attribute__((noinline)) int Recurse(int depth) {
   return depth < gDepthLimit ? Recurse(depth + 1) + pad[0] : 0;  // at:recurse
 }
 
-__attribute__((noinline)) void BlockFor(int seconds) {
+// Spins for the seconds, or until the freeze has been reported when untilReported: the
+// watchdog counts only the silence it saw, which a busy machine makes come later than the clock.
+__attribute__((noinline)) void BlockFor(int seconds, bool untilReported) {
   const uint64_t end = GetTickCount64() + static_cast<uint64_t>(seconds) * 1000;
-  while (GetTickCount64() < end) {  // at:block
+  while (GetTickCount64() < end && !(untilReported && gReported)) {  // at:block
   }
 }
 
@@ -160,19 +166,21 @@ void RunClick(void (*handler)()) {
   FinalizeForms();
 }
 
-void RunFreeze(int seconds) {
+void RunFreeze(int seconds, bool untilReported) {
   InitializeForms();
   Application->Initialize();
   CurrentZuroriZodOptions().Set(&TZuroriZodModuleOptions::FreezeSeconds, 3);
-  CurrentZuroriZodOptions().SetFreezeDetection(1);
   auto* form = TCustomForm::Create<TForm>(Application);
   form->SetBounds(10, 10, 300, 200);
   form->Show();
   auto* timer = new TTimer(form);
   timer->SetInterval(300);
-  timer->OnTimer = [timer, seconds](TObject*) {
+  timer->OnTimer = [timer, seconds, untilReported](TObject*) {
     timer->SetEnabled(false);
-    BlockFor(seconds);
+    // Watched only from here, where the message loop has answered: a start that a busy machine
+    // drew out for seconds is a freeze of its own.
+    CurrentZuroriZodOptions().SetFreezeDetection(1);
+    BlockFor(seconds, untilReported);
     Application->Terminate();
   };
   Application->Run();
@@ -271,9 +279,9 @@ int main(int argc, char** argv) {
   } else if (mode == "recursion") {
     Trace(std::to_string(Recurse(0)));
   } else if (mode == "freeze") {
-    RunFreeze(5);
+    RunFreeze(60, true);
   } else if (mode == "freeze-forever") {
-    RunFreeze(60);
+    RunFreeze(60, false);
   } else if (mode == "idle") {
     // Waits for a signal from the test.
     Trace("ready");
