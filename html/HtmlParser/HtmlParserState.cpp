@@ -3,6 +3,7 @@
 #include "html/HtmlParser/HtmlParserState.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "html/HtmlParser/HtmlSymbolSets.h"
@@ -22,13 +23,17 @@ int32_t PropStackTopIndex() { return PropStack->Count() - 1; }
 namespace {
 
 // The stack's sets keep a pointer to their inline style; the attribute list's own copy lasts only
-// to its next tag, so the parser keeps one for the parse.
+// to its next tag, so the parser keeps one for the parse. Pages repeat their styles, on elements
+// that may all stay open: a style alike one kept already is that one.
 TProperties* KeepInlineStyle(TProperties* style) {
   if (!style) return nullptr;
+  auto& kept = Parser().InlineStyles;
+  const size_t hash = std::as_const(*style).Values.Hash();
+  for (auto [it, end] = kept.equal_range(hash); it != end; ++it)
+    if (std::as_const(*it->second).Values.SameAs(style->Values)) return it->second.get();
   auto copy = std::make_unique<TProperties>();
   copy->CopyFrom(*style);
-  Parser().InlineStyles.push_back(std::move(copy));
-  return Parser().InlineStyles.back().get();
+  return kept.emplace(hash, std::move(copy))->second.get();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "html/HtmlDocument.h"
@@ -35,8 +36,9 @@ struct TParserState {
   TSoundType OnSound;
   // Parse results the viewer reads afterwards (UTF-8).
   std::string Title, BaseUrl, BaseTarget;
-  // Copies of the STYLE attributes of open elements: the stack's sets point at them.
-  std::vector<std::unique_ptr<TProperties>> InlineStyles;
+  // Copies of the STYLE attributes of open elements, by the hash of their values, each alike
+  // style once: the stack's sets point at them.
+  std::unordered_multimap<size_t, std::unique_ptr<TProperties>> InlineStyles;
 };
 // Read by every step of a parse, so that its callers reach it without a call.
 extern TParserState ParserState;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -77,6 +78,23 @@ struct TPropStack::TIndexes {
   TIndex Links;              // sets of links (pseudo class "link") with link fonts
   std::unordered_map<std::string, TIndex> Keys;
 
+  // The values of sets listed so far, each once, by their hash, with the master font of the first
+  // set that had one: elements left open in turn (a B, an I, a U, ...) repeat a few sets of values
+  // over and over, and each set alike one before keeps the one copy and font. A copy no set holds
+  // any longer is let go once the list has doubled since it was last looked through, so the list
+  // stays within twice the sets that hold its copies.
+  struct TAlike {
+    std::unique_ptr<TPropValues> Values;
+    std::shared_ptr<TMyFont> Font;
+    uint32_t FontBackground;
+    uint8_t Charset;
+    std::string DefaultFontFamily;
+  };
+  std::unordered_multimap<size_t, TAlike> Alike;
+  size_t AlikeSweepAt = 1024;
+
+  void ShareAlike(TProperties& set);
+
   // The listed set nearest below the place, or nullptr.
   static TProperties* Below(const TIndex& index, uint64_t order) {
     auto it = index.lower_bound(order);
@@ -92,6 +110,37 @@ struct TPropStack::TIndexes {
     wasListed = listed;
   }
 };
+
+namespace {
+bool FontMadeAlike(const TProperties& a, uint32_t fontBackground, uint8_t charset, const std::string& defaultFamily) {
+  return a.FontBackground == fontBackground && a.Charset == charset && a.DefaultFontFamily == defaultFamily;
+}
+}  // namespace
+
+void TPropStack::TIndexes::ShareAlike(TProperties& set) {
+  const size_t hash = std::as_const(set).Values.Hash();
+  auto [first, last] = Alike.equal_range(hash);
+  for (auto it = first; it != last; ++it) {
+    TAlike& alike = it->second;
+    if (!std::as_const(set).Values.SameAs(*alike.Values)) continue;
+    set.Values.Share(*alike.Values);
+    // The font follows from the values and the three fields beside them.
+    if (set.FFont && FontMadeAlike(set, alike.FontBackground, alike.Charset, alike.DefaultFontFamily)) {
+      if (alike.Font)
+        set.FFont = alike.Font;
+      else
+        alike.Font = set.FFont;
+    }
+    return;
+  }
+  if (Alike.size() >= AlikeSweepAt) {
+    std::erase_if(Alike, [](const auto& entry) { return entry.second.Values->Alone(); });
+    AlikeSweepAt = std::max<size_t>(1024, 2 * Alike.size());
+  }
+  auto values = std::make_unique<TPropValues>();
+  values->Share(set.Values);
+  Alike.emplace(hash, TAlike{std::move(values), set.FFont, set.FontBackground, set.Charset, set.DefaultFontFamily});
+}
 
 TPropStack::TPropStack() : FIndexes(std::make_unique<TIndexes>()) {}
 
@@ -241,7 +290,11 @@ void TPropStack::List(TProperties* set) {
   // A set no longer on top is seldom written again: one alike its parent (an element nested in
   // one of its kind, or one that changes nothing) keeps no copy of the values of its own.
   const TProperties* below = place.Below;
-  if (!below || !std::as_const(*set).Values.SameAs(below->Values)) return;
+  if (!below || !std::as_const(*set).Values.SameAs(below->Values)) {
+    // Else one alike a set listed before does.
+    FIndexes->ShareAlike(*set);
+    return;
+  }
   set->Values.Share(below->Values);
   // Its font is then its parent's when what else a font is made of is the parent's too.
   if (set->FFont && below->FFont && set->FontBackground == below->FontBackground && set->Charset == below->Charset &&

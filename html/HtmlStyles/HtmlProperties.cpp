@@ -5,8 +5,10 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "html/HtmlDocument.h"
 #include "html/HtmlShared/HtmlExtent.h"
@@ -199,6 +201,26 @@ bool operator==(const TPropValue& a, const TPropValue& b) {
     default:
       return true;
   }
+}
+
+size_t HashOf(const TPropValue& v) {
+  switch (v.FKind) {
+    case TPropValue::kText:
+      return std::hash<std::string>{}(v.FData.Text->Text);
+    case TPropValue::kInt:
+      return std::hash<int32_t>{}(v.FData.Int) ^ 0x5bd1e995u;
+    case TPropValue::kFloat:
+      // 0.0 and -0.0 are equal, so they hash alike.
+      return std::hash<double>{}(v.FData.Float == 0 ? 0.0 : v.FData.Float) ^ 0x27d4eb2du;
+    default:
+      return 0;
+  }
+}
+
+size_t TPropValues::Hash() const {
+  size_t hash = 0;
+  for (int32_t i = 0; i < PropCount; ++i) hash = hash * 1000003u ^ HashOf(FBlock->Values[i]);
+  return hash;
 }
 
 bool TPropValues::SameAs(const TPropValues& other) const {

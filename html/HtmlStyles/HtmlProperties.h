@@ -151,6 +151,8 @@ class TPropValue {
   friend int32_t IntOf(const TPropValue& v) { return v.FKind == kInt ? v.FData.Int : WrongKind(); }
   friend double FloatOf(const TPropValue& v) { return v.FKind == kFloat ? v.FData.Float : WrongKind(); }
   friend bool operator==(const TPropValue& a, const TPropValue& b);
+  // Equal values hash alike.
+  friend size_t HashOf(const TPropValue& v);
 
  private:
   enum TKind : uint8_t { kNone, kText, kInt, kFloat };
@@ -192,6 +194,10 @@ class TPropValues {
   bool SameAs(const TPropValues& other) const;
   // Takes the other's copy (given up again by the first write).
   void Share(const TPropValues& other);
+  // Values that are the same (SameAs) hash alike.
+  size_t Hash() const;
+  // Whether no other holds this copy.
+  bool Alone() const { return FBlock->Refs == 1; }
 
  private:
   struct TBlock : TPooledStorage {

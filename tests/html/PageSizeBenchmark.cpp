@@ -257,19 +257,34 @@ BENCHMARK_CAPTURE(ShapeRatio, ColumnFormats, &ColumnFormatsPage)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ShapeRatio, DeepTables, &DeepTablesPage)->Arg(512)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ShapeRatio, CheckBoxes, &CheckBoxesPage)->Arg(32)->Iterations(1)->Unit(benchmark::kMillisecond);
-// Elements closed out of order or left open, at 512 KB and 1 MB, the ratios at 512 KB; then their
-// neighbours.
-BENCHMARK_CAPTURE(LoadShape, EndsOutOfOrder, &EndsOutOfOrderPage)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(LoadShape, UnclosedInDivs, &UnclosedInDivsPage)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond);
+// Elements closed out of order or left open, at 256 KB, 512 KB and 1 MB (bold words at 2 MB too),
+// the ratios at 512 KB; then their neighbours.
+BENCHMARK_CAPTURE(LoadShape, EndsOutOfOrder, &EndsOutOfOrderPage)
+    ->Arg(256)
+    ->Arg(512)
+    ->Arg(1024)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadShape, UnclosedInDivs, &UnclosedInDivsPage)
+    ->Arg(256)
+    ->Arg(512)
+    ->Arg(1024)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LoadShape, FontPerParagraph, &FontPerParagraphPage)
+    ->Arg(256)
     ->Arg(512)
     ->Arg(1024)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LoadShape, TenKindsUnclosed, &TenKindsUnclosedPage)
+    ->Arg(256)
     ->Arg(512)
     ->Arg(1024)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(LoadShape, UnclosedBold, &UnclosedBoldPage)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadShape, UnclosedBold, &UnclosedBoldPage)
+    ->Arg(256)
+    ->Arg(512)
+    ->Arg(1024)
+    ->Arg(2048)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ShapeRatio, EndsOutOfOrder, &EndsOutOfOrderPage)
     ->Arg(512)
     ->Iterations(3)
@@ -288,22 +303,30 @@ BENCHMARK_CAPTURE(ShapeRatio, TenKindsUnclosed, &TenKindsUnclosedPage)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ShapeRatio, UnclosedBold, &UnclosedBoldPage)->Arg(512)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LoadShape, FontEndsOutOfOrder, &FontEndsOutOfOrderPage)
+    ->Arg(256)
     ->Arg(512)
     ->Arg(1024)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LoadShape, OtherInlineUnclosed, &OtherInlineUnclosedPage)
+    ->Arg(256)
     ->Arg(512)
     ->Arg(1024)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LoadShape, BlocksClosingInline, &BlocksClosingInlinePage)
+    ->Arg(256)
     ->Arg(512)
     ->Arg(1024)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LoadShape, TablesInOpenInline, &TablesInOpenInlinePage)
+    ->Arg(256)
     ->Arg(512)
     ->Arg(1024)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(LoadShape, ListsLeftOpen, &ListsLeftOpenPage)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadShape, ListsLeftOpen, &ListsLeftOpenPage)
+    ->Arg(256)
+    ->Arg(512)
+    ->Arg(1024)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ShapeRatio, FontEndsOutOfOrder, &FontEndsOutOfOrderPage)
     ->Arg(512)
     ->Iterations(3)
@@ -339,7 +362,12 @@ BENCHMARK_CAPTURE(UseRatio, ControlsInCells, &ControlsInCellsPage)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LoadShape, FormControls, &FormControlsBytesPage)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(LoadShape, Selects, &SelectsPage)->Arg(256)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadShape, Selects, &SelectsPage)
+    ->Arg(128)
+    ->Arg(256)
+    ->Arg(512)
+    ->Arg(1024)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LoadShape, TextAreas, &TextAreasPage)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LoadShape, ControlsInCells, &ControlsInCellsPage)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ShapeRatio, FormControls, &FormControlsBytesPage)

@@ -129,8 +129,9 @@ struct TWork {
 // and its finished text lost each soft hyphen by moving all that followed. Elements left open
 // piled up on the parser's stack: an end tag made every set above its element inherit again, a
 // rule on an element's ancestors looked at every open one for each element, and each open element
-// kept a whole style set and a font of its own; the most the heap holds while such a page is read
-// is bounded too, in bytes for each byte of the page.
+// kept a whole style set and a font of its own, even where it was alike one opened a few tags
+// before (tags of a few kinds in turn); the most the heap holds while such a page is read is
+// bounded too, in bytes for each byte of the page.
 TEST_F(ModelPageSizeTest, WorkAndMemoryGrowAsThePageWhateverItsShape) {
   auto links = [](size_t bytes) { return LinksPage(bytes, 0); };
   struct TCase {
@@ -152,7 +153,7 @@ TEST_F(ModelPageSizeTest, WorkAndMemoryGrowAsThePageWhateverItsShape) {
       {"bold words left open in nested blocks", UnclosedInDivsPage, 32 << 10, 800, 40},
       {"bold words left open", UnclosedBoldPage, 32 << 10, 800, 40},
       {"a font left open in each paragraph", FontPerParagraphPage, 64 << 10, 600, 40},
-      {"ten kinds of tags left open", TenKindsUnclosedPage, 32 << 10, 800, 80},
+      {"ten kinds of tags left open", TenKindsUnclosedPage, 32 << 10, 800, 12},
       {"spans, fonts, links and underlines left open", OtherInlineUnclosedPage, 32 << 10, 700, 120},
       {"blocks closing what was opened in them", BlocksClosingInlinePage, 64 << 10, 700, 40},
       {"tables inside fonts left open", TablesInOpenInlinePage, 64 << 10, 900, 100},
@@ -175,7 +176,12 @@ TEST_F(ModelPageSizeTest, WorkAndMemoryGrowAsThePageWhateverItsShape) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     const std::string smaller = c.Make(c.Bytes), larger = c.Make(2 * c.Bytes);
-    const TWork once = workOf(smaller), twice = workOf(larger);
+    // The larger page first: the blocks the smaller one's parse gives back to the pool would hide
+    // half of the larger one's peak.
+    const TWork twice = workOf(larger);
+    const double largerPeak = peak;
+    const TWork once = workOf(smaller);
+    peak = largerPeak;
     EXPECT_LT(twice.Steps / once.Steps, 2.3) << once.Steps << " steps, then " << twice.Steps;
     EXPECT_LT(twice.Blocks / once.Blocks, 2.3) << once.Blocks << " blocks, then " << twice.Blocks;
     EXPECT_LT(twice.Blocks / (static_cast<double>(larger.size()) / 1024), c.BlocksPerKB);

@@ -18,6 +18,24 @@ class ModelPaintTest : public ModelTest {
     int32_t caretX = 0, caretY = 0, caretHeight = 0;
     return Doc->PositionAt(&Picture->Canvas, x, y, caretX, caretY, caretHeight, inText);
   }
+  // The page paints as the reference does, pixel for pixel, and shows something.
+  void ExpectPaintsAs(const char* page, const char* reference) {
+    Load(reference);
+    Layout(300, 200);
+    Paint();
+    const std::unique_ptr<TCanvasPicture> expected = std::move(Picture);
+    Load(page);
+    Layout(300, 200);
+    Paint();
+    int differing = 0, inked = 0;
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 300; ++x) {
+        differing += Pixel(x, y) != expected->Pixel(x, y);
+        inked += Pixel(x, y) != Pixel(0, 0);
+      }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(inked, 20);
+  }
 };
 
 TEST_F(ModelPaintTest, AClickFindsThePositionNearestTheCharacterEdge) {
@@ -139,21 +157,31 @@ TEST_F(ModelPaintTest, MisNestedPagesPaintAsTheirPagesWrittenOutInFull) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.MisNested);
-    Load(c.InFull);
-    Layout(300, 200);
-    Paint();
-    const std::unique_ptr<TCanvasPicture> inFull = std::move(Picture);
-    Load(c.MisNested);
-    Layout(300, 200);
-    Paint();
-    int differing = 0, inked = 0;
-    for (int y = 0; y < 200; ++y)
-      for (int x = 0; x < 300; ++x) {
-        differing += Pixel(x, y) != inFull->Pixel(x, y);
-        inked += Pixel(x, y) != Pixel(0, 0);
-      }
-    EXPECT_EQ(differing, 0);
-    EXPECT_GT(inked, 20);
+    ExpectPaintsAs(c.MisNested, c.InFull);
+  }
+}
+
+// Elements alike in every value, far apart on the page, keep one copy of their values and font
+// between them; the text background an element inherits is no value, so of two alike the one
+// under a coloured element keeps a font of its own. Styles written alike on many elements are
+// kept once, and styles that differ stay apart. Each page paints as one in which the element
+// read after the sharing stands alone, or whose colours come from fonts.
+TEST_F(ModelPaintTest, ElementsAlikeFarApartPaintAsEachAlone) {
+  struct TCase {
+    const char* Shared;
+    const char* Alone;
+  } const cases[] = {
+      {"<p><i style='background-color:yellow'>a<b>b<u>c</u>d</b></i> <i>e<b>f<u>g</u>h</b></i>",
+       "<p><i style='background-color:yellow'>a<b>b<u>c</u>d</b></i> <i>e<b>f<u>g</u></b><b>h</b></i>"},
+      {"<p><i>e<b>f<u>g</u>h</b></i> <i style='background-color:yellow'>a<b>b<u>c</u>d</b></i>",
+       "<p><i>e<b>f<u>g</u>h</b></i> <i style='background-color:yellow'>a<b>b<u>c</u></b><b>d</b></i>"},
+      {"<p><u>a<s>b<u>c<s>d</u>e", "<p><u>a<s>b<u>c<s>d</s></u><s>e</s></s></u>"},
+      {"<p><span style='color:red'>a<span style='color:blue'>b<span style='color:red'>c<b>d</b></span>e</span>f",
+       "<p><font color=red>a<font color=blue>b<font color=red>c<b>d</b></font>e</font>f</font>"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Shared);
+    ExpectPaintsAs(c.Shared, c.Alone);
   }
 }
 
