@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <mutex>
+#include <new>
 
 #include "platform/runtime/Faults.h"
 #include "platform/runtime/SysUtils.h"
@@ -27,10 +28,16 @@ struct TStackCopyState {
   std::mutex Lock;
   TStackCopy Copy;
 };
-TStackCopyState& StackCopyState() {
-  static auto* state = new TStackCopyState;
-  return *state;
+// Kept in static storage and never destroyed (the hooks run until the process ends), so that the
+// leak report's scan of static data reaches the copies it holds: they are no leaks.
+template <typename T>
+T& KeptForTheRun() {
+  alignas(T) static unsigned char storage[sizeof(T)];
+  static T* kept = new (storage) T;
+  return *kept;
 }
+
+TStackCopyState& StackCopyState() { return KeptForTheRun<TStackCopyState>(); }
 
 void CopyRaisingStack(uintptr_t address) {
   const TThreadStackBounds bounds = GetThreadStackBounds();
@@ -56,10 +63,7 @@ struct TSynchronizedRaise {
   TExceptionRecord RaiseExceptionRecord;
   std::vector<uint8_t> Stack;
 };
-TSynchronizedRaise& SynchronizedRaise() {
-  static auto* kept = new TSynchronizedRaise;
-  return *kept;
-}
+TSynchronizedRaise& SynchronizedRaise() { return KeptForTheRun<TSynchronizedRaise>(); }
 
 }  // namespace
 
