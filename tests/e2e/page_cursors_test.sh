@@ -91,8 +91,10 @@ expect_cursor 300 600 arrow "the main window" || failed=1
 expect_cursor 250 200 arrow "the simulation" || failed=1
 
 e2e_open_activity Cursors.htm || exit 1
-# The manual behind has links of the same blue: the activity's black text shows it painted.
-wait_colour "#000000" 470x60+535+90 || { echo "the activity showed no text"; exit 1; }
+# The manual behind has links of the same blue: the activity's black text shows it painted. The
+# text is looked for left of x = 975, where the manual's scroll bar shows its black arrow until the
+# activity covers it.
+wait_colour "#000000" 440x60+535+90 || { echo "the activity showed no text"; exit 1; }
 text="$at"
 wait_colour "#0000FF" 470x300+535+90 || { echo "the activity showed no link"; exit 1; }
 link="$at"
