@@ -22,7 +22,9 @@ journey() {
   rm -rf "$XDG_DATA_HOME"
   env "$setting" "$program" >"$work/out" 2>"$work/err" &
   pid=$!
-  for _ in $(seq 1 600); do
+  # Seconds, not looks: on a busy machine the sanitized program can take a minute to start.
+  local deadline=$((SECONDS + 150))
+  while ((SECONDS < deadline)); do
     grep -q "^ProgramBody.cpp:$line .*InjectTestFault" "$work/trace" 2>/dev/null && break
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
@@ -36,7 +38,8 @@ journey() {
     echo "$setting: $(grep -m1 "^ProgramBody.cpp:$line " "$work/trace")"
   fi
   # The log holds the report: the program's line in the call stack, the 64-bit registers.
-  for _ in $(seq 1 100); do
+  deadline=$((SECONDS + 30))
+  while ((SECONDS < deadline)); do
     for log in "$program.elf" "$XDG_DATA_HOME"/*/*/"$(basename "$program").elf"; do
       [ -f "$log" ] && cp "$log" "$work/report.elf"
     done
