@@ -155,9 +155,16 @@ glass_manual() {
   xdotool key F1
   wait_window Manual || { echo "F1 opened no manual ($1)"; cat "$work/err"; return 1; }
   sleep 2
-  e2e_shot
+  # Under a compositor the shadow comes once it has drawn the new window: looked for until it
+  # shows, for 20 s at most; without one the settled frame is looked at once.
+  local until_shadow=$((SECONDS + 20))
+  while :; do
+    e2e_shot
+    below="$(pixel 700 661)" beside="$(pixel 400 661)"
+    [[ "$1" == composited ]] && (($(sum "$below") + 30 >= $(sum "$beside") && SECONDS < until_shadow)) || break
+    sleep 0.5
+  done
   keep "glass-$1"
-  below="$(pixel 700 661)" beside="$(pixel 400 661)"
   xdotool mousemove 200 400 click 1
   e2e_close_with_alt_f4 || return 1
   e2e_finish
