@@ -7,7 +7,7 @@
 # shows the tab control, Escape closes it, and the log holds the report and the per-user file
 # the expanded dialog's geometry. SHOTS, when given, is a folder that keeps the screenshots.
 set -euo pipefail
-source "$(dirname "$0")/xvfb_session.sh" 1024x768 240 "$0" "$@"
+source "$(dirname "$0")/xvfb_session.sh" 1024x768 400 "$0" "$@"
 program="$1" zzdebug="$2" shots="${3:-}"
 export XDG_DATA_HOME="$work/data"
 "$zzdebug" --options-file "$work/options" DialogKind=2 WebMethod=1 LogFlags=0 TerminateButtonAction=0 \
@@ -17,7 +17,8 @@ e2e_start "$program"
 # The report dialog, looked for by its title; the program with the sanitizers starts slowly on a
 # busy machine.
 report_dialog() {  # report_dialog WHAT: sets $window
-  for _ in $(seq 1 300); do
+  local deadline=$((SECONDS + 150))
+  while ((SECONDS < deadline)); do
     window="$(xdotool search --onlyvisible --name '^Error occurred$' 2>/dev/null | head -1)" || true
     [[ -z "$window" ]] || return 0
     kill -0 "$pid" 2>/dev/null || break
