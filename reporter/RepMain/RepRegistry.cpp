@@ -8,6 +8,7 @@
 #include "platform/runtime/FileUtils.h"
 #include "platform/runtime/Invariant.h"
 #include "platform/runtime/Modules.h"
+#include "platform/runtime/SysTime.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/runtime/Version.h"
 #include "reporter/RepMain/RepLookup.h"
@@ -149,6 +150,8 @@ TZuroriZodModuleInfo* GetModuleInfoOfAddress(uintptr_t address) { return GetModu
 namespace {
 
 // The loaded module's file header starts with the ELF signature.
+constexpr uint32_t kLockRetryMs = 5;
+
 bool HasReadableHeaders(uintptr_t handle) {
   uint8_t signature[4];
   return handle && CopyMemorySafely(reinterpret_cast<const void*>(handle), signature, 4) &&
@@ -186,15 +189,23 @@ void RefreshModuleInfo() {
 
 void PrepareModuleRecords(const std::function<bool()>& interrupted) {
   // A report (the freeze watchdog's runs in its own thread) registers modules too: each module
-  // is registered under the report's lock, so that a report waits for one module at most.
-  auto locked = [](auto step) {
-    std::lock_guard general(GeneralLock());
+  // is registered under the report's lock, so that a report waits for one module at most. A
+  // raising thread takes that lock before it hands its report to the thread preparing here and
+  // holds it while it waits: the lock is only tried, and a report that waits ends the work.
+  auto locked = [&](auto step) {
+    std::unique_lock general(GeneralLock(), std::try_to_lock);
+    while (!general.owns_lock()) {
+      if (interrupted && interrupted()) return false;
+      Sleep(kLockRetryMs);
+      general.try_lock();
+    }
     step();
+    return true;
   };
-  locked(RefreshModuleInfo);
+  if (!locked(RefreshModuleInfo)) return;
   for (const TLoadedModule& module : EnumProcessModules()) {
     if (interrupted && interrupted()) return;
-    locked([&] { GetModuleInfo(module.Handle); });
+    if (!locked([&] { GetModuleInfo(module.Handle); })) return;
   }
   locked([] {
     TCallStackItem item;

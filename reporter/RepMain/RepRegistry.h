@@ -82,8 +82,9 @@ int32_t GetDefaultCharset();
 // Drops the records of modules whose file changed since they were registered.
 void RefreshModuleInfo();
 // Registers every loaded module in full (export tables, debug data) and makes one lookup in the
-// program's own debug data, so that a report only looks up. Ends early, between two modules,
-// once `interrupted` answers true (a report that waits registers what it needs itself).
+// program's own debug data, so that a report only looks up. Ends early, between two modules or
+// while another thread holds the report's lock, once `interrupted` answers true (a report that
+// waits registers what it needs itself).
 void PrepareModuleRecords(const std::function<bool()>& interrupted = {});
 
 // The options of the reporter's own module; raises EAssertionFailed before start-up.

@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <set>
 #include <string>
@@ -26,6 +28,7 @@
 #include "reporter/RepCipher.h"
 #include "reporter/RepLogFile.h"
 #include "reporter/RepMain.h"
+#include "reporter/RepMain/RepPipeline.h"
 #include "tests/TestFiles.h"
 
 namespace {
@@ -110,6 +113,20 @@ TEST_F(RunningReporter, EveryLoadedModuleIsPreparedBeforeAReport) {
       ModulesRegistry()->Find(ModuleHandleOfAddress(reinterpret_cast<const void*>(&strtol)));
   ASSERT_NE(library, nullptr);
   EXPECT_FALSE(library->ExportFunctions.Items.empty());
+}
+
+// A raising thread takes the report's lock, hands its report to the exception thread and waits
+// with the lock held. The exception thread may be preparing the modules then, a module's
+// registration waiting for that same lock: it gives the lock up to the report that waits.
+TEST_F(RunningReporter, PreparingTheModulesGivesWayToAReportThatHoldsTheLock) {
+  std::unique_lock report(GeneralLock());
+  std::atomic<bool> reportWaits{false};
+  auto preparing = std::async(std::launch::async, [&] { PrepareModuleRecords([&] { return reportWaits.load(); }); });
+  reportWaits = true;
+  const bool gaveWay = preparing.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  report.unlock();
+  preparing.get();
+  EXPECT_TRUE(gaveWay) << "the preparation waited for the lock of the report that waited for it";
 }
 
 TEST_F(RunningReporter, AFiltersHandlerModeDecidesWhetherAndForWhomToReport) {
