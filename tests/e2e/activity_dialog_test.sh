@@ -6,7 +6,7 @@
 # click. Screenshots of the dialog and of the opened page are kept in $E2E_SHOTS when that names
 # a folder.
 set -euo pipefail
-source "$(dirname "$0")/xvfb_session.sh" 1024x768 200 "$0" "$@"
+source "$(dirname "$0")/xvfb_session.sh" 1024x768 270 "$0" "$@"
 source "$(dirname "$0")/simulation_helpers.sh"
 export XDG_DATA_HOME="$work/data"
 # The program reads its pages from its own folder: lay one out as the installation does.

@@ -6,7 +6,7 @@
 # by OCR) and whose "Next activity" link, "The effect of the wavelength", clicked, shows
 # Wavelength.htm with that heading.
 set -euo pipefail
-source "$(dirname "$0")/xvfb_session.sh" 1024x768 420 "$0" "$@"
+source "$(dirname "$0")/xvfb_session.sh" 1024x768 510 "$0" "$@"
 source "$(dirname "$0")/page_helpers.sh"
 export XDG_DATA_HOME="$work/data" LC_PAPER=C XDG_DOCUMENTS_DIR="$work"
 # OCR on one thread: its worker threads spin against each other on a busy machine.

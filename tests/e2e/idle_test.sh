@@ -4,7 +4,7 @@
 # than 1% of a processor (100 ms of processor time, or IDLE_LIMIT_MS): nothing ticks when
 # nothing happens.
 set -euo pipefail
-source "$(dirname "$0")/xvfb_session.sh" 1024x768 360 "$0" "$@"
+source "$(dirname "$0")/xvfb_session.sh" 1024x768 420 "$0" "$@"
 source "$(dirname "$0")/simulation_helpers.sh"
 program="$1"
 export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"

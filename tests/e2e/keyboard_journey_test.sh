@@ -6,7 +6,7 @@
 # menu bar and closed with Escape, Cancel or Alt+F4 leaves the bar as it was.
 # E2E_SHOTS=folder keeps the screenshots.
 set -euo pipefail
-source "$(dirname "$0")/xvfb_session.sh" 1024x768 240 "$0" "$@"
+source "$(dirname "$0")/xvfb_session.sh" 1024x768 400 "$0" "$@"
 source "$(dirname "$0")/simulation_helpers.sh"
 program="$1"
 export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"

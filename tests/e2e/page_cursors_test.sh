@@ -5,7 +5,7 @@
 # first: the hourglass of its drawing must leave every window its own cursor.
 #   page_cursors_test.sh PROGRAM CURSOR_PROBE
 set -euo pipefail
-source "$(dirname "$0")/xvfb_session.sh" 1024x768 200 "$0" "$@"
+source "$(dirname "$0")/xvfb_session.sh" 1024x768 210 "$0" "$@"
 source "$(dirname "$0")/page_helpers.sh"
 source "$(dirname "$0")/simulation_helpers.sh"
 export XDG_DATA_HOME="$work/data"

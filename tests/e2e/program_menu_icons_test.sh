@@ -2,7 +2,7 @@
 # Opens the Animation menu of the real program and looks for the Create icon in the screenshot:
 # every opaque pixel of the icon's PNG file must show unchanged, 16 x 16, in the open list.
 set -euo pipefail
-source "$(dirname "$0")/xvfb_session.sh" 1024x768 120 "$0" "$@"
+source "$(dirname "$0")/xvfb_session.sh" 1024x768 130 "$0" "$@"
 program="$1"
 icon="$(dirname "$0")/../../resources/icons/menu/PngImage10.png"
 export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"

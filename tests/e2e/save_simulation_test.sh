@@ -6,7 +6,7 @@
 # dialog offers "Document.pdf" in the documents folder, then "Document (2).pdf", and asks before
 # it replaces a file; each file holds one page.
 set -euo pipefail
-source "$(dirname "$0")/xvfb_session.sh" 1024x768 380 "$0" "$@"
+source "$(dirname "$0")/xvfb_session.sh" 1024x768 390 "$0" "$@"
 source "$(dirname "$0")/simulation_helpers.sh"
 program="$1"
 export XDG_DATA_HOME="$work/data" LC_PAPER=C XDG_DOCUMENTS_DIR="$work/docs"

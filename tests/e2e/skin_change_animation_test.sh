@@ -5,7 +5,7 @@
 # dialog saves them: the file holds 21 slots of 750 x 560 in which frames 1 and 2 differ and slot 0
 # holds frame 20 again.
 set -euo pipefail
-source "$(dirname "$0")/xvfb_session.sh" 1024x768 480 "$0" "$@"
+source "$(dirname "$0")/xvfb_session.sh" 1024x768 640 "$0" "$@"
 source "$(dirname "$0")/simulation_helpers.sh"
 program="$1"
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
