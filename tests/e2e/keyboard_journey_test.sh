@@ -46,11 +46,24 @@ done
 
 # Change Parameters by keys: the separation slider has the focus; Right makes it 3.5 wavelengths,
 # D = 140, and Return takes it.
+# The dialog (no title, beside the simulation) takes the keyboard from the window that had it;
+# Right goes to it once it stands painted.
+before_focus="$(xdotool getwindowfocus 2>/dev/null)" || before_focus=""
 xdotool key ctrl+m
-e2e_wait_dialog
+parameters=""
+parameters_focused() {
+  parameters="$(xdotool getwindowfocus 2>/dev/null)" || parameters=""
+  [[ -n "$parameters" && "$parameters" != "$before_focus" ]]
+}
+e2e_until 60 parameters_focused || parameters=""
+area=1024x768+0+0
+if [[ -n "$parameters" ]]; then
+  read -r px py pw ph <<<"$(window_geometry "$parameters" 2>/dev/null)" && area="${pw}x${ph}+${px}+${py}"
+fi
+e2e_wait_settled "$area" "" 20 || true
 keep parameters
 xdotool key --delay 300 Right
-e2e_wait_settled 400x300+312+234 "" 10 || true
+e2e_wait_settled "$area" "" 20 || true
 keep parameters_right
 xdotool key Return
 x1=$(( 10 + (cw - 20 - 140) / 2 ))
