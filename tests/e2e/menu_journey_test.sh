@@ -11,7 +11,7 @@
 # #466EA0 on its last (a vertical gradient), other rows are white; an open bar item is #C4D2E4.
 # E2E_SHOTS=folder keeps the screenshots.
 set -euo pipefail
-source "$(dirname "$0")/xvfb_session.sh" 1024x768 360 "$0" "$@"
+source "$(dirname "$0")/xvfb_session.sh" 1024x768 400 "$0" "$@"
 source "$(dirname "$0")/simulation_helpers.sh"
 program="$1"
 export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
@@ -48,25 +48,47 @@ wait_list() {
   done
   return 1
 }
-# Reads the hint's face (Calm's #FFFCE8) on the screen now: how many pixels show it into
-# $face_pixels, the box around them into $face.
+# The hint's face (Calm's #FFFCE8) on the screen now, read through the screen probe where there
+# is one (a screenshot and its reading cost a busy machine seconds, and the hint hides itself
+# after a while): "FACE INK", the pixels of the face and the dark pixels within the box around
+# them. The screen read is left in $work/screen.rgb.
 hint_face() {
-  e2e_shot || return 1
-  face="$(convert "$work/shot.png" -fill black +opaque "#FFFCE8" -fill white -opaque "#FFFCE8" -trim \
-    -format "%wx%h%X%Y" info: 2>/dev/null)" || face=""
-  face_pixels="$(convert "$work/shot.png" -fill black +opaque "#FFFCE8" -fill white -opaque "#FFFCE8" \
-    -format "%[fx:int(mean*w*h+0.5)]" info:)"
+  if ! { [[ -n "${E2E_SCREEN_PROBE:-}" ]] && "$E2E_SCREEN_PROBE" area 1024x768+0+0 >"$work/screen.rgb" 2>/dev/null; }; then
+    e2e_shot && convert "$work/shot.png" -depth 8 "rgb:$work/screen.rgb" || return 1
+  fi
+  python3 - "$work/screen.rgb" <<'PY'
+import sys
+shot, w, face = open(sys.argv[1], "rb").read(), 1024, bytes.fromhex("FFFCE8")
+n, xs, ys = 0, [], []
+for y in range(len(shot) // (3 * w)):
+    row = shot[3 * w * y:3 * w * (y + 1)]
+    at = row.find(face)
+    while at >= 0:
+        if at % 3 == 0:
+            n += 1; xs.append(at // 3); ys.append(y)
+        at = row.find(face, at + 1)
+ink = 0
+if n:
+    for y in range(min(ys), max(ys) + 1):
+        for x in range(min(xs), max(xs) + 1):
+            if sum(shot[3 * (w * y + x):3 * (w * y + x) + 3]) < 300:
+                ink += 1
+print(n, ink)
+PY
 }
-# Whether a hint shows now with its text: a window is mapped before it is painted, and on a
-# busy machine its bare face may stand a while.
+# Whether a hint shows now with its text (a window is mapped before it is painted, and on a busy
+# machine its bare face may stand a while); its screenshot is then in $work/shot.png.
 hint_shows() {
-  local ink
-  hint_face && ((face_pixels > 1000)) || return 1
-  ink="$(convert "$work/shot.png" -crop "$face" -colorspace gray -threshold 50% -negate \
-    -format "%[fx:int(mean*w*h+0.5)]" info:)"
-  ((ink > 500))
+  local face ink
+  read -r face ink <<<"$(hint_face)" || return 1
+  ((${face:-0} > 1000 && ${ink:-0} > 500)) || return 1
+  convert -size 1024x768 -depth 8 "rgb:$work/screen.rgb" "$work/shot.png"
 }
-hint_gone() { hint_face && ((face_pixels <= 1000)); }
+hint_gone() {
+  local face ink
+  read -r face ink <<<"$(hint_face)" || return 1
+  ((${face:-0} <= 1000))
+}
 # Whether the screen shows now at (X, Y) something other than the picture's background.
 not_background() { [[ "$(e2e_live_pixel "$1" "$2")" != "$e2e_background" ]]; }
 # Waits until the screen shows each colour at its point ("X Y COLOUR" each), 30 s at most; the
@@ -170,7 +192,7 @@ fi
 
 # The popup of a 2D simulation opens where the mouse is, in the skin: its edge at the top, its
 # fifth row (Delete Active, rows of 20 from 2 below the edge) centred 92 below it.
-sleep 0.5
+sleep 0.5  # paces the click after the Escape; the list it opens is waited for
 if e2e_new_2d_simulation; then
   x=$((ox + cw / 2)) y=$((oy + ch / 2))
   # The hint is what differs between the mouse resting in the picture and the mouse away; inside
@@ -218,7 +240,7 @@ PY
   keep 6-popup
   if [[ -n "$top" ]]; then
     xdotool mousemove $((x + 40)) $((y - 3 + top + 92))
-    sleep 0.5
+    sleep 0.5  # paces the move before the click; what the click does is waited for
     xdotool click 1
     e2e_until 30 not_background $((ox + 3)) $((oy + 3)) || true
     e2e_shot
