@@ -7,7 +7,7 @@
 # click on a spin edit's up button steps its value and moves the slider beside it.
 # The dialogs' screenshots are kept in $E2E_SHOTS when that names a folder.
 set -euo pipefail
-source "$(dirname "$0")/xvfb_session.sh" 1024x768 660 "$0" "$@"
+source "$(dirname "$0")/xvfb_session.sh" 1024x768 740 "$0" "$@"
 source "$(dirname "$0")/simulation_helpers.sh"
 program="$1"
 here="$(cd "$(dirname "$0")" && pwd)"

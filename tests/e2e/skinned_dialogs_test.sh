@@ -4,7 +4,7 @@
 # Change Skin then opens the chooser: Down previews the next skin while the main window keeps its
 # frame, and OK gives the main window the chosen skin. Afterwards the menus still answer.
 set -euo pipefail
-source "$(dirname "$0")/xvfb_session.sh" 1024x768 300 "$0" "$@"
+source "$(dirname "$0")/xvfb_session.sh" 1024x768 480 "$0" "$@"
 source "$(dirname "$0")/simulation_helpers.sh"
 program="$1"
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"

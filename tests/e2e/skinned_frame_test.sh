@@ -8,7 +8,7 @@
 # close button under the mouse glows; without a compositor there is neither.
 # The screenshots are kept in $E2E_SHOTS when that names a folder.
 set -euo pipefail
-source "$(dirname "$0")/xvfb_session.sh" 1024x768 620 "$0" "$@"
+source "$(dirname "$0")/xvfb_session.sh" 1024x768 730 "$0" "$@"
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 # The manual is read from the program's own folder: lay one out as the installation does.
 folder="$work/program"
