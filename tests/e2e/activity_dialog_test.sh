@@ -6,7 +6,7 @@
 # click. Screenshots of the dialog and of the opened page are kept in $E2E_SHOTS when that names
 # a folder.
 set -euo pipefail
-source "$(dirname "$0")/xvfb_session.sh" 1024x768 200 "$0" "$@"
+source "$(dirname "$0")/xvfb_session.sh" 1024x768 270 "$0" "$@"
 source "$(dirname "$0")/simulation_helpers.sh"
 export XDG_DATA_HOME="$work/data"
 # The program reads its pages from its own folder: lay one out as the installation does.
@@ -31,8 +31,8 @@ ink() { convert "$work/shot.png" -crop 440x440+550+100 -threshold 50% -negate -f
 failed=0
 
 xdotool key F1
-shown=0
-for _ in $(seq 1 100); do
+shown=0 end=$((SECONDS + 60))
+while ((SECONDS < end)); do
   e2e_shot && awk -v m="$(ink)" 'BEGIN { exit !(m > 0.01 && m < 0.5) }' && { shown=1; break; }
   sleep 0.3
 done
@@ -58,8 +58,8 @@ if [[ "$(area)" == "$manual" ]]; then echo "the dialog opened behind the manual"
 # The list shows the folder "pictures" first, then the pages by name; the second row,
 # IntensityDisplacement.htm, stands 81 pixels below the window's top and 99 right of its left.
 # The row is clicked once it shows its name: dark text on the list's light face.
-row=""
-for _ in $(seq 1 100); do
+row="" end=$((SECONDS + 60))
+while ((SECONDS < end)); do
   e2e_shot
   row="$(convert "$work/shot.png" -crop "150x12+$((X + 60))+$((Y + 75))" -colorspace gray -threshold 50% -negate \
     -format "%[fx:mean]" info:)"
@@ -82,8 +82,8 @@ e2e_wait_settled 160x200+560+300 "$manual_area" 20 || true
 keep_shot activity-opened
 if [[ "$(area)" == "$manual" ]]; then echo "the activity did not show in front of the manual"; failed=1; fi
 # The simulation shows its picture as before the dialog: no line of a measurement.
-same=0
-for _ in $(seq 1 15); do
+same=0 end=$((SECONDS + 20))
+while ((SECONDS < end)); do
   e2e_shot && [[ "$(simulation)" == "$picture" ]] && { same=1; break; }
   sleep 0.2
 done

@@ -4,7 +4,7 @@
 # dialog; then Animation > Open..., the file chosen, Play (the picture changes from frame to
 # frame), Stop (it stands still), Close.
 set -euo pipefail
-source "$(dirname "$0")/xvfb_session.sh" 1024x768 170 "$0" "$@"
+source "$(dirname "$0")/xvfb_session.sh" 1024x768 210 "$0" "$@"
 source "$(dirname "$0")/simulation_helpers.sh"
 program="$1"
 export XDG_DATA_HOME="$work/data"
@@ -51,8 +51,8 @@ xdotool mousemove 1000 10
 
 # The picture: the only pixels of the strip's blue-grey ramp (green = red, blue 40 above) on the
 # screen; the player stands in the middle of it.
-box=""
-for _ in $(seq 1 50); do
+box="" end=$((SECONDS + 60))
+while ((SECONDS < end)); do
   sleep 0.3
   e2e_shot || continue
   box="$(convert "$work/shot.png" -crop 500x500+262+134 -depth 8 txt:- | awk -F'[,:() ]+' '
@@ -74,7 +74,8 @@ if ! differ p1 p2 && ! differ p2 p3; then echo "the picture does not change whil
 # Stop and Close: the buttons' places follow from the picture's (client 350 wide, picture at
 # (95, 20), Stop at (137, 199) and Close at (229, 199), 75 x 25).
 xdotool mousemove $((bl + 79)) $((bt + 191)) click 1
-sleep 0.5
+# Stop taken, the picture stands: two looks in a row agree. Then two looks apart must agree too.
+e2e_wait_settled "160x120+$bl+$bt" "" 30 || true
 crop s1; sleep 0.4; crop s2
 if differ s1 s2; then echo "the picture still changes after Stop"; failed=1; fi
 xdotool mousemove $((bl + 171)) $((bt + 191)) click 1

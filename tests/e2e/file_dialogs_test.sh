@@ -28,7 +28,16 @@ xdotool key Return
 jpeg="$work/data/Dravik/Kestrund/Simulations/wave.jpg"
 if ! e2e_wait_file "$jpeg" 30; then echo "no wave.jpg was saved"; cat "$work/err"; exit 1; fi
 gone_window "$title" || exit 1
-sleep 1
+# The file is read once it is written whole: its size stands still between two looks.
+size=""
+written() {
+  local now
+  now="$(stat -c %s "$jpeg")"
+  [[ "$now" == "$size" ]] && return 0
+  size="$now"
+  return 1
+}
+e2e_until 30 written || true
 before="$(cksum <"$jpeg")"
 
 failed=0
@@ -36,16 +45,20 @@ failed=0
 # the dialog, and the file stays as it was.
 e2e_menu_item 60 104
 wait_window "$title" || exit 1
+dialog="$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -1)" || true
 xdotool type --delay 50 "wave"
 xdotool key Return
-sleep 1.5
-e2e_shot
+asked() { xdotool search --onlyvisible --name "^Warning\$" >/dev/null 2>&1; }
+e2e_until 30 asked || true
+e2e_wait_settled 1024x768+0+0 "" 20 || true
 keep_shot overwrite-question
 if ! xdotool search --onlyvisible --name "^Warning\$" >/dev/null 2>&1; then
   echo "no question came before replacing wave.jpg"; failed=1
 fi
 xdotool key Escape
-sleep 0.5
+e2e_until 30 eval '! asked' || true
+# The second Escape goes to the save dialog once it has the keyboard again.
+[[ -z "$dialog" ]] || e2e_wait_focus "$dialog" 30 || true
 xdotool key Escape
 gone_window "$title" || failed=1
 if [[ "$(cksum <"$jpeg")" != "$before" ]]; then echo "wave.jpg changed although the question was cancelled"; failed=1; fi

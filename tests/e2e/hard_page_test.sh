@@ -47,8 +47,8 @@ xdotool key Down Return
 e2e_wait_keyboard "Open Activity" || { cat "$work/err"; exit 1; }
 xdotool type --delay 50 "HardPage.htm"
 xdotool key Return
-shown=0
-for _ in $(seq 1 50); do
+shown=0 end=$((SECONDS + 15))
+while ((SECONDS < end)); do
   e2e_shot && [[ -n "$(red_rows)" ]] && { shown=1; break; }
   sleep 0.3
 done
@@ -71,8 +71,8 @@ blue() {
 }
 xdotool mousemove 950 96 click 1
 xdotool key End
-moved=0
-for _ in $(seq 1 20); do
+moved=0 end=$((SECONDS + 30))
+while ((SECONDS < end)); do
   e2e_shot
   (( $(blue) > 10000 )) && { moved=1; break; }
   sleep 0.3

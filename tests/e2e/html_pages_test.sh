@@ -6,7 +6,7 @@
 # by OCR) and whose "Next activity" link, "The effect of the wavelength", clicked, shows
 # Wavelength.htm with that heading.
 set -euo pipefail
-source "$(dirname "$0")/xvfb_session.sh" 1024x768 420 "$0" "$@"
+source "$(dirname "$0")/xvfb_session.sh" 1024x768 510 "$0" "$@"
 source "$(dirname "$0")/page_helpers.sh"
 export XDG_DATA_HOME="$work/data" LC_PAPER=C XDG_DOCUMENTS_DIR="$work"
 # OCR on one thread: its worker threads spin against each other on a busy machine.
@@ -19,7 +19,8 @@ xdotool mousemove 200 400
 count() { convert "$work/shot.png" -crop 480x580+530+75 -fill black +opaque "$1" -fill white -opaque "$1" \
   -format "%[fx:int(mean*w*h+0.5)]" info:; }
 wait_colour() {  # waits until at least $2 pixels of colour $1 show
-  for _ in $(seq 1 60); do
+  local end=$((SECONDS + 60))
+  while ((SECONDS < end)); do
     e2e_shot && (( $(count "$1") >= $2 )) && return 0
     sleep 0.3
   done
@@ -37,7 +38,8 @@ discs="$(convert "$work/shot.png" -crop 16x130+560+255 +repage -colorspace gray 
 (( discs == 6 )) || { echo "the contents show $discs discs, not 6"; failed=1; }
 # "Measuring by clicking", the third contents link, brings its heading to the top of the page.
 xdotool mousemove 644 306 click 1
-for _ in $(seq 1 60); do
+end=$((SECONDS + 60))
+while ((SECONDS < end)); do
   e2e_shot
   heading="$(convert "$work/shot.png" -crop 450x470+540+86 +repage -fill black +opaque "#1F4E79" \
     -fill white -opaque "#1F4E79" -trim -format "%[fx:page.y]" info: 2>/dev/null || echo 999)"
@@ -56,7 +58,8 @@ wait_colour "#EEF4FA" 2000 || { echo "the activity's goal box did not show"; fai
 xdotool mousemove 900 250 click 1
 for _ in $(seq 1 10); do xdotool key Down; done
 # The page scrolls a line a key: the frame is looked for until it shows whole.
-for _ in $(seq 1 60); do
+end=$((SECONDS + 60))
+while ((SECONDS < end)); do
   e2e_shot
   frame="$(convert "$work/shot.png" -crop 460x475+533+86 +repage -fill black +opaque "#808080" -fill white -opaque "#808080" \
     -trim -format "%w %h %[fx:page.x+533] %[fx:page.y+86]" info: 2>/dev/null || true)"
@@ -85,8 +88,10 @@ xdotool key Return
 wait_window "Save Printout as PDF" || failed=1
 xdotool type --delay 50 "activity"
 xdotool key Return
+pdf_whole() { pdfinfo "$work/activity.pdf" >/dev/null 2>&1; }
 if ! e2e_wait_file "$work/activity.pdf" 60; then echo "Activity Print wrote no PDF file"; failed=1; else
-  sleep 2
+  # The file is read once it reads whole: its index is written last.
+  e2e_until 60 pdf_whole || echo "the PDF file never read whole"
   sheets="$(pdfinfo "$work/activity.pdf" | awk '/^Pages:/ { print $2 }')"
   pdftoppm -r 300 -gray -f 1 -l 1 "$work/activity.pdf" "$work/first"
   pdftoppm -r 300 -gray -f "$sheets" -l "$sheets" "$work/activity.pdf" "$work/last"
@@ -112,8 +117,8 @@ link="$(convert "$work/shot.png" -crop 480x490+530+75 +repage -fill black +opaqu
 if [[ -z "$link" ]]; then echo "no link at the end of the activity"; failed=1; else
   read -r lx ly <<<"$link"
   xdotool mousemove "${lx%.*}" "${ly%.*}" click 1
-  shown=0
-  for _ in $(seq 1 40); do
+  shown=0 end=$((SECONDS + 60))
+  while ((SECONDS < end)); do
     e2e_shot
     now="$(convert "$work/shot.png" -crop 480x480+530+75 -depth 8 gray:- | md5sum)"
     [[ "$now" != "$before" ]] && (( $(count "#EEF4FA") >= 2000 )) && { shown=1; break; }

@@ -4,7 +4,7 @@
 # than 1% of a processor (100 ms of processor time, or IDLE_LIMIT_MS): nothing ticks when
 # nothing happens.
 set -euo pipefail
-source "$(dirname "$0")/xvfb_session.sh" 1024x768 240 "$0" "$@"
+source "$(dirname "$0")/xvfb_session.sh" 1024x768 420 "$0" "$@"
 source "$(dirname "$0")/simulation_helpers.sh"
 program="$1"
 export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
@@ -37,14 +37,17 @@ windows_shown() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l;
 for i in 1 2 3 4; do
   shown=$(windows_shown)
   xdotool key ctrl+2
-  for _ in $(seq 1 100); do
+  end=$((SECONDS + 60))
+  while ((SECONDS < end)); do
     (($(windows_shown) > shown)) && break
     sleep 0.2
   done
+  # A dialog just mapped may not take keys for a moment; the drawing is waited for below.
   sleep 0.5
   xdotool key Return
   xdotool mousemove 700 500
-  for _ in $(seq 1 60); do
+  end=$((SECONDS + 90))
+  while ((SECONDS < end)); do
     [[ "$(quarters_drawn)" -ge $i ]] && break
     sleep 0.5
   done
@@ -56,14 +59,15 @@ processor_ms() { cat /proc/"$pid"/task/*/schedstat | awk '{ns += $1} END {printf
 threads() { for t in /proc/"$pid"/task/*; do echo "$(basename "$t") $(cat "$t/comm") $(cut -d' ' -f1 "$t/schedstat")"; done; }
 # The last picture is computed and shown in a burst: the rest begins once a second passes with
 # less than 50 ms used.
-for _ in $(seq 1 30); do
+end=$((SECONDS + 60))
+while ((SECONDS < end)); do
   start=$(processor_ms)
   sleep 1
   awk -v a="$start" -v b="$(processor_ms)" 'BEGIN {exit !(b - a < 50)}' && break
 done
 threads >"$work/before"
 before=$(processor_ms)
-sleep 10
+sleep 10  # the span measured, not a wait
 after=$(processor_ms)
 threads >"$work/after"
 used=$(awk -v a="$before" -v b="$after" 'BEGIN {printf "%.1f", b - a}')

@@ -6,7 +6,7 @@
 # menu bar and closed with Escape, Cancel or Alt+F4 leaves the bar as it was.
 # E2E_SHOTS=folder keeps the screenshots.
 set -euo pipefail
-source "$(dirname "$0")/xvfb_session.sh" 1024x768 240 "$0" "$@"
+source "$(dirname "$0")/xvfb_session.sh" 1024x768 400 "$0" "$@"
 source "$(dirname "$0")/simulation_helpers.sh"
 program="$1"
 export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
@@ -14,12 +14,13 @@ failed=0
 keep() { [[ -z "${E2E_SHOTS:-}" ]] || cp "$work/shot.png" "$E2E_SHOTS/$1.png"; }
 # The menu bar's Simulation item, with the mouse away from it.
 bar_item() { convert "$work/shot.png" -crop 70x18+4+28 +repage -depth 8 rgb:- | md5sum; }
+# Whether the bar shows now as it rests; a bar that only takes a moment to go dark is waited for.
+bar_rests() { e2e_shot && [[ "$(bar_item)" == "$resting" ]]; }
 
 e2e_start "$program"
 if ! e2e_wait_pixel 512 400 "$e2e_client" 90; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
 xdotool mousemove 700 600
-sleep 1
-e2e_shot
+e2e_wait_settled 1024x768+0+0 "" 30 || true
 resting="$(bar_item)"
 
 # New 2D by keys: Wavelength has the focus; four Tabs reach Displacement, the checked button of
@@ -45,13 +46,24 @@ done
 
 # Change Parameters by keys: the separation slider has the focus; Right makes it 3.5 wavelengths,
 # D = 140, and Return takes it.
+# The dialog (no title, beside the simulation) takes the keyboard from the window that had it;
+# Right goes to it once it stands painted.
+before_focus="$(xdotool getwindowfocus 2>/dev/null)" || before_focus=""
 xdotool key ctrl+m
-sleep 2
-e2e_shot
+parameters=""
+parameters_focused() {
+  parameters="$(xdotool getwindowfocus 2>/dev/null)" || parameters=""
+  [[ -n "$parameters" && "$parameters" != "$before_focus" ]]
+}
+e2e_until 60 parameters_focused || parameters=""
+area=1024x768+0+0
+if [[ -n "$parameters" ]]; then
+  read -r px py pw ph <<<"$(window_geometry "$parameters" 2>/dev/null)" && area="${pw}x${ph}+${px}+${py}"
+fi
+e2e_wait_settled "$area" "" 20 || true
 keep parameters
 xdotool key --delay 300 Right
-sleep 0.5
-e2e_shot
+e2e_wait_settled "$area" "" 20 || true
 keep parameters_right
 xdotool key Return
 x1=$(( 10 + (cw - 20 - 140) / 2 ))
@@ -67,12 +79,11 @@ for close in "key Escape" "mousemove 638 504 click 1"; do
   e2e_menu_item 60 55
   wait_window "2D Interference" || failed=1
   xdotool mousemove 700 600
-  sleep 0.5
+  sleep 0.5  # paces the move before the key or click that closes the dialog
   xdotool $close
   gone_window "2D Interference" || failed=1
   xdotool mousemove 700 600
-  sleep 1
-  e2e_shot
+  e2e_until 30 bar_rests || true
   [[ "$(bar_item)" == "$resting" ]] || { echo "the menu bar stays lit after $close closed a dialog"; failed=1; keep "after_${close%% *}"; }
 done
 
@@ -83,8 +94,7 @@ wait_window "Animation Parameters" || failed=1
 xdotool mousemove 700 600
 xdotool key alt+F4
 gone_window "Animation Parameters" || failed=1
-sleep 1
-e2e_shot
+e2e_until 30 bar_rests || true
 keep after_alt_f4
 [[ "$(bar_item)" == "$resting" ]] || { echo "the menu bar stays lit after Alt+F4 closed a dialog"; failed=1; }
 

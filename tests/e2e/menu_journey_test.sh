@@ -11,7 +11,7 @@
 # #466EA0 on its last (a vertical gradient), other rows are white; an open bar item is #C4D2E4.
 # E2E_SHOTS=folder keeps the screenshots.
 set -euo pipefail
-source "$(dirname "$0")/xvfb_session.sh" 1024x768 300 "$0" "$@"
+source "$(dirname "$0")/xvfb_session.sh" 1024x768 400 "$0" "$@"
 source "$(dirname "$0")/simulation_helpers.sh"
 program="$1"
 export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
@@ -38,7 +38,8 @@ PY
 # Waits until a list window shows with its left edge in [FROM, TO) on the line 60 (every list
 # reaches it); "LEFT TOP" or nothing.
 wait_list() {
-  for _ in $(seq 1 25); do
+  local end=$((SECONDS + 30))
+  while ((SECONDS < end)); do
     sleep 0.2
     e2e_shot || continue
     local edges
@@ -47,18 +48,76 @@ wait_list() {
   done
   return 1
 }
+# The hint's face (Calm's #FFFCE8) on the screen now, read through the screen probe where there
+# is one (a screenshot and its reading cost a busy machine seconds, and the hint hides itself
+# after a while): "FACE INK", the pixels of the face and the dark pixels within the box around
+# them. The screen read is left in $work/screen.rgb.
+hint_face() {
+  if ! { [[ -n "${E2E_SCREEN_PROBE:-}" ]] && "$E2E_SCREEN_PROBE" area 1024x768+0+0 >"$work/screen.rgb" 2>/dev/null; }; then
+    e2e_shot && convert "$work/shot.png" -depth 8 "rgb:$work/screen.rgb" || return 1
+  fi
+  python3 - "$work/screen.rgb" <<'PY'
+import sys
+shot, w, face = open(sys.argv[1], "rb").read(), 1024, bytes.fromhex("FFFCE8")
+n, xs, ys = 0, [], []
+for y in range(len(shot) // (3 * w)):
+    row = shot[3 * w * y:3 * w * (y + 1)]
+    at = row.find(face)
+    while at >= 0:
+        if at % 3 == 0:
+            n += 1; xs.append(at // 3); ys.append(y)
+        at = row.find(face, at + 1)
+ink = 0
+if n:
+    for y in range(min(ys), max(ys) + 1):
+        for x in range(min(xs), max(xs) + 1):
+            if sum(shot[3 * (w * y + x):3 * (w * y + x) + 3]) < 300:
+                ink += 1
+print(n, ink)
+PY
+}
+# Whether a hint shows now with its text (a window is mapped before it is painted, and on a busy
+# machine its bare face may stand a while); its screenshot is then in $work/shot.png.
+hint_shows() {
+  local face ink
+  read -r face ink <<<"$(hint_face)" || return 1
+  ((${face:-0} > 1000 && ${ink:-0} > 500)) || return 1
+  convert -size 1024x768 -depth 8 "rgb:$work/screen.rgb" "$work/shot.png"
+}
+hint_gone() {
+  local face ink
+  read -r face ink <<<"$(hint_face)" || return 1
+  ((${face:-0} <= 1000))
+}
+# Whether the screen shows now at (X, Y) something other than the picture's background.
+not_background() { [[ "$(e2e_live_pixel "$1" "$2")" != "$e2e_background" ]]; }
+# Waits until the screen shows each colour at its point ("X Y COLOUR" each), 30 s at most; the
+# last screenshot is left for the checks, which say what is missing if it never does.
+shows() {
+  local end=$((SECONDS + 30)) point x y colour all
+  while :; do
+    e2e_shot
+    all=1
+    for point in "$@"; do
+      read -r x y colour <<<"$point"
+      [[ "$(pixel "$x" "$y")" == "$colour" ]] || { all=""; break; }
+    done
+    [[ -n "$all" ]] && return 0
+    ((SECONDS < end)) || return 1
+    sleep 0.2
+  done
+}
 
 e2e_start "$program"
 if ! e2e_wait_pixel 512 400 "$e2e_client" 90; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
-sleep 1
+e2e_wait_settled 1024x768+0+0 "" 30 || true
 
 # Simulation, the first item of the bar, by mouse; the mouse then rests on the list's first row.
 xdotool mousemove 40 38 click 1
 xdotool mousemove 60 60
 edges="$(wait_list 0 40)" || { echo "Simulation opened no skinned list"; exit 1; }
 read -r left top <<<"$edges"
-sleep 0.5
-e2e_shot
+shows "20 33 #C4D2E4" "$((left + 94)) $((top + 2)) #96B6DC" "$((left + 94)) $((top + 22)) #FFFFFF" || true
 keep 1-simulation
 expect 20 33 "#C4D2E4" "the open Simulation item"
 expect $((left + 94)) $((top + 2)) "#96B6DC" "the first line of the first row under the mouse"
@@ -67,8 +126,7 @@ expect $((left + 94)) $((top + 22)) "#FFFFFF" "the second row"
 
 # Along the items: the second row takes the light, the first gives it back.
 xdotool mousemove 60 $((top + 32))
-sleep 0.8
-e2e_shot
+shows "$((left + 94)) $((top + 2)) #FFFFFF" "$((left + 94)) $((top + 22)) #96B6DC" || true
 keep 2-second-row
 expect $((left + 94)) $((top + 2)) "#FFFFFF" "the first row after the mouse left it"
 expect $((left + 94)) $((top + 22)) "#96B6DC" "the first line of the second row under the mouse"
@@ -78,8 +136,7 @@ expect $((left + 94)) $((top + 41)) "#466EA0" "the last line of the second row u
 xdotool key Right
 if edges="$(wait_list $((left + 20)) 300)"; then
   read -r left2 top2 <<<"$edges"
-  sleep 0.5
-  e2e_shot
+  shows "100 33 #C4D2E4" "$((left2 + 60)) $((top2 + 2)) #96B6DC" "$((left + 94)) $((top + 200)) $e2e_client" || true
   keep 3-animation
   expect 100 33 "#C4D2E4" "the open Animation item"
   expect $((left2 + 60)) $((top2 + 2)) "#96B6DC" "the first row of the Animation list"
@@ -91,7 +148,8 @@ fi
 
 # Right again: Options, whose first row is Change Skin; Enter runs it.
 xdotool key Right
-sleep 0.7
+# Enter goes once the Options list has opened right of the Animation list.
+wait_list $((${left2:-60} + 20)) 500 >/dev/null || true
 xdotool key Return
 if wait_window "Select skin"; then
   e2e_shot
@@ -105,11 +163,12 @@ fi
 # The keyboard alone: Alt takes the bar, Right twice reaches Options, Down opens its list on
 # Change Skin, Enter runs it.
 xdotool mousemove 512 400
-for key in alt Right Right Down; do
+for key in alt Right Right; do
   xdotool key "$key"
-  sleep 0.4
+  sleep 0.4  # paces the keys; the list they open is waited for below
 done
-e2e_shot
+xdotool key Down
+wait_list 120 500 >/dev/null || true
 keep 4-keys
 xdotool key Return
 if wait_window "Select skin"; then
@@ -124,8 +183,7 @@ xdotool mousemove 40 38 click 1
 if edges="$(wait_list 0 40)"; then
   read -r left top <<<"$edges"
   xdotool key Escape
-  sleep 0.8
-  e2e_shot
+  shows "$((left + 94)) $((top + 100)) $e2e_client" || true
   keep 5-escape
   expect $((left + 94)) $((top + 100)) "$e2e_client" "the list after Escape"
 else
@@ -134,21 +192,22 @@ fi
 
 # The popup of a 2D simulation opens where the mouse is, in the skin: its edge at the top, its
 # fifth row (Delete Active, rows of 20 from 2 below the edge) centred 92 below it.
-sleep 0.5
+sleep 0.5  # paces the click after the Escape; the list it opens is waited for
 if e2e_new_2d_simulation; then
   x=$((ox + cw / 2)) y=$((oy + ch / 2))
   # The hint is what differs between the mouse resting in the picture and the mouse away; inside
   # it, below its edge, the rows with ink form one run per line of text.
+  # The first shot is the one that shows the hint with its text (the hint hides itself after a
+  # while), the second is taken once it has gone and the screen stands still.
   xdotool mousemove $((x - 60)) $((y - 40)) click 1
-  sleep 0.5
+  e2e_wait_settled 1024x768+0+0 "" 20 || true
   xdotool mousemove $((x - 58)) $((y - 38))
-  sleep 2.5
-  e2e_shot
+  e2e_until 30 hint_shows || echo "no hint came up"
   keep 6-hint
   cp "$work/shot.png" "$work/hint.png"
   xdotool mousemove 900 700
-  sleep 1.5
-  e2e_shot
+  e2e_until 30 hint_gone || echo "the hint did not go"
+  e2e_wait_settled 1024x768+0+0 "" 20 || true
   lines="$(python3 - "$work/hint.png" "$work/shot.png" <<'PY'
 import subprocess, sys
 def rgb(path):
@@ -170,16 +229,20 @@ PY
 )"
   [[ "$lines" == 4 ]] || { echo "the paths' hint showed $lines lines of ink, not 4"; failed=1; }
   xdotool mousemove "$x" "$y" click 3
-  sleep 1
-  e2e_shot
+  end=$((SECONDS + 30))
+  while :; do
+    e2e_shot
+    top="$(convert "$work/shot.png" -crop "1x14+$((x + 40))+$((y - 3))" -depth 8 txt:- |
+      awk 'NR > 1 && /#8C9BAF/ && !done { split($1, p, /[,:]/); print p[2]; done = 1 }')"
+    [[ -z "$top" && SECONDS -lt end ]] || break
+    sleep 0.2
+  done
   keep 6-popup
-  top="$(convert "$work/shot.png" -crop "1x14+$((x + 40))+$((y - 3))" -depth 8 txt:- |
-    awk 'NR > 1 && /#8C9BAF/ && !done { split($1, p, /[,:]/); print p[2]; done = 1 }')"
   if [[ -n "$top" ]]; then
     xdotool mousemove $((x + 40)) $((y - 3 + top + 92))
-    sleep 0.5
+    sleep 0.5  # paces the move before the click; what the click does is waited for
     xdotool click 1
-    sleep 1
+    e2e_until 30 not_background $((ox + 3)) $((oy + 3)) || true
     e2e_shot
     keep 7-deleted
     [[ "$(pixel $((ox + 3)) $((oy + 3)))" != "$e2e_background" ]] || { echo "Delete Active left the simulation"; failed=1; }

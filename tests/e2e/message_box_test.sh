@@ -6,8 +6,8 @@ source "$(dirname "$0")/xvfb_session.sh" 1024x768x8 90 "$0" "$@"
 program="$1"
 e2e_start "$program"
 
-box=""
-for _ in $(seq 1 100); do
+box="" end=$((SECONDS + 60))
+while ((SECONDS < end)); do
   kill -0 "$pid" 2>/dev/null || break
   box="$(xdotool search --name '^Information$' 2>/dev/null | head -1 || true)"
   [[ -n "$box" ]] && break
@@ -15,14 +15,16 @@ for _ in $(seq 1 100); do
 done
 if [[ -z "$box" ]]; then echo "no message box showed"; cat "$work/err"; exit 1; fi
 failed=0
-# The box waits for an answer: the program is still there a moment later.
+# The box waits for an answer: the program is still there a moment later (a fixed pause, for
+# nothing is to happen).
 sleep 0.5
 if ! kill -0 "$pid" 2>/dev/null; then echo "the program did not wait for the answer"; failed=1; fi
 
 xdotool windowactivate --sync "$box" 2>/dev/null || true
 xdotool key Return
 # Ending takes a loaded machine several seconds (the sanitizer's leak check runs at the end).
-for _ in $(seq 1 300); do
+end=$((SECONDS + 120))
+while ((SECONDS < end)); do
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
 done

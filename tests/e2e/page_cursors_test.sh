@@ -5,7 +5,7 @@
 # first: the hourglass of its drawing must leave every window its own cursor.
 #   page_cursors_test.sh PROGRAM CURSOR_PROBE
 set -euo pipefail
-source "$(dirname "$0")/xvfb_session.sh" 1024x768 200 "$0" "$@"
+source "$(dirname "$0")/xvfb_session.sh" 1024x768 210 "$0" "$@"
 source "$(dirname "$0")/page_helpers.sh"
 source "$(dirname "$0")/simulation_helpers.sh"
 export XDG_DATA_HOME="$work/data"
@@ -41,12 +41,12 @@ cursor_now() {
     *) echo "$name" ;;
   esac
 }
-# Moves the mouse to X Y and waits up to 10 s for the cursor KIND; 1, saying what shows over
+# Moves the mouse to X Y and waits up to 30 s for the cursor KIND; 1, saying what shows over
 # WHERE instead, if it never comes.
 expect_cursor() {
   xdotool mousemove "$1" "$2"
-  local now=""
-  for _ in $(seq 1 50); do
+  local now="" end=$((SECONDS + 30))
+  while ((SECONDS < end)); do
     now="$(cursor_now)"
     [[ "$now" == "$3" ]] && return 0
     sleep 0.2
@@ -68,7 +68,8 @@ first_pixel() {
 # Waits until the part GEOMETRY shows COLOUR; its first pixel then is in $at.
 wait_colour() {
   at=""
-  for _ in $(seq 1 60); do
+  local end=$((SECONDS + 60))
+  while ((SECONDS < end)); do
     e2e_shot && at="$(first_pixel "$1" "$2")" && [[ -n "$at" ]] && return 0
     sleep 0.3
   done

@@ -2,13 +2,13 @@
 #   e2e_open_activity NAME   Ctrl+O, then NAME typed into the open dialog (which starts in the
 #                            Activities folder) and Return; 1, with the program's errors shown,
 #                            when the dialog does not close
+e2e_open_dialog_shows() {
+  e2e_shot && [[ "$(pixel 512 384)" != "$e2e_client" && "$(pixel 300 384)" != "$e2e_client" ]]
+}
 e2e_open_activity() {
   xdotool key ctrl+o
   # The open dialog covers the middle of the screen and the client area left of the pages.
-  for _ in $(seq 1 100); do
-    e2e_shot && [[ "$(pixel 512 384)" != "$e2e_client" && "$(pixel 300 384)" != "$e2e_client" ]] && break
-    sleep 0.3
-  done
+  e2e_until 60 e2e_open_dialog_shows || true
   # The name is typed once the dialog has the keyboard.
   e2e_wait_keyboard "Open Activity" || return 1
   xdotool type --delay 50 "$1"

@@ -18,7 +18,8 @@ page() { convert "$work/shot.png" -crop 440x440+550+100 -depth 8 -threshold 50% 
 ink() { convert "$work/shot.png" -crop 440x440+550+100 -threshold 50% -negate -format "%[fx:mean]" info:; }
 has_text() { awk -v m="$(ink)" 'BEGIN { exit !(m > 0.01 && m < 0.5) }'; }
 wait_page() {  # waits until the text area shows text and its fingerprint is (same) or is not (other) $2
-  for _ in $(seq 1 100); do
+  local end=$((SECONDS + 60))
+  while ((SECONDS < end)); do
     if e2e_shot && has_text; then
       local now
       now="$(page)"
@@ -51,8 +52,8 @@ if ! wait_page same "$manual"; then echo "Ctrl+W did not close the activity"; fa
 # Help > About...: the box opens in the middle of the screen; Return presses its OK button.
 e2e_open_menu 256 38 || failed=1
 xdotool key Up Return
-about=0
-for _ in $(seq 1 100); do  # the box's left half stands on the client area
+about=0 end=$((SECONDS + 60))
+while ((SECONDS < end)); do  # the box's left half stands on the client area
   e2e_shot && [[ "$(pixel 400 330)" != "$e2e_client" ]] && { about=1; break; }
   sleep 0.3
 done

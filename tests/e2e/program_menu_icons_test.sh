@@ -2,7 +2,7 @@
 # Opens the Animation menu of the real program and looks for the Create icon in the screenshot:
 # every opaque pixel of the icon's PNG file must show unchanged, 16 x 16, in the open list.
 set -euo pipefail
-source "$(dirname "$0")/xvfb_session.sh" 1024x768 80 "$0" "$@"
+source "$(dirname "$0")/xvfb_session.sh" 1024x768 130 "$0" "$@"
 program="$1"
 icon="$(dirname "$0")/../../resources/icons/menu/PngImage10.png"
 export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
@@ -12,8 +12,8 @@ if ! e2e_wait_pixel 512 400 "$e2e_client" 90; then echo "the main window never s
 # Animation is the second item of the menu bar, right of Simulation.
 xdotool mousemove 115 33 click 1
 xdotool mousemove 600 400
-found=""
-for _ in $(seq 1 25); do
+found="" end=$((SECONDS + 30))
+while ((SECONDS < end)); do
   sleep 0.2
   e2e_shot || continue
   convert "$work/shot.png" -crop 400x200+0+0 -depth 8 rgb:"$work/top.rgb"
@@ -57,7 +57,8 @@ else
   (( iy > 40 && ix > 60 )) || { echo "the icon shows at $ix,$iy, not in the open list"; failed=1; }
 fi
 xdotool key Escape Escape
-sleep 0.3
+# Alt+F4 goes to the main window once the list has closed.
+e2e_wait_pixel 130 56 "$e2e_client" 30 || true
 e2e_close_with_alt_f4 || failed=1
 e2e_finish || failed=1
 exit $failed

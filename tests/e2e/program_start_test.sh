@@ -2,7 +2,7 @@
 # Starts the program on its own X server, checks that the main window fills the screen, then
 # ends the program with Alt+F4.
 set -euo pipefail
-source "$(dirname "$0")/xvfb_session.sh" 1024x768 80 "$0" "$@"
+source "$(dirname "$0")/xvfb_session.sh" 1024x768 110 "$0" "$@"
 program="$1"
 export XDG_DATA_HOME="$work/data"
 e2e_start "$program"

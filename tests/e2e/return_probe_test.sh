@@ -14,9 +14,10 @@ for run in 1 2 3; do
   # Simulation > New 2D...: the dialog waits in the middle of the screen. It is found by its
   # title: under a skin its middle may show the workspace's own colour.
   e2e_menu_item 60 55
-  wait_window "2D Interference" || exit 1
+  e2e_wait_keyboard "2D Interference" || exit 1
   xdotool mousemove 1900 1000
-  sleep 1
+  # Return is timed once the dialog stands painted in the middle of the screen.
+  e2e_wait_settled 600x400+660+340 "" 30 || true
   # The first window takes the top-left quarter of the client area; a point in its field.
   "$probe" 480 300 "$pid" >>"$work/times" || { echo "no picture after Return"; exit 1; }
   e2e_close_with_alt_f4 || true

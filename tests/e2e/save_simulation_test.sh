@@ -6,7 +6,7 @@
 # dialog offers "Document.pdf" in the documents folder, then "Document (2).pdf", and asks before
 # it replaces a file; each file holds one page.
 set -euo pipefail
-source "$(dirname "$0")/xvfb_session.sh" 1024x768 380 "$0" "$@"
+source "$(dirname "$0")/xvfb_session.sh" 1024x768 390 "$0" "$@"
 source "$(dirname "$0")/simulation_helpers.sh"
 program="$1"
 export XDG_DATA_HOME="$work/data" LC_PAPER=C XDG_DOCUMENTS_DIR="$work/docs"
@@ -19,7 +19,8 @@ read -r px py pcolour lx ly <<<"$(python3 "$(dirname "$0")/simulation_points.py"
 xdotool mousemove $((ox + 3)) $((oy + ly)) click 1
 xdotool mousemove 1000 10
 # The save comes once the window shows the line the click drew (a dark blue).
-for _ in $(seq 1 100); do
+end=$((SECONDS + 60))
+while ((SECONDS < end)); do
   e2e_shot
   read -r r g b <<<"$(pixel $((ox + lx)) $((oy + ly)) | sed 's/#\(..\)\(..\)\(..\)/0x\1 0x\2 0x\3/' | xargs printf '%d %d %d\n')"
   ((299 * r + 587 * g + 114 * b <= 70000 && b >= r + 40)) && break
@@ -34,7 +35,8 @@ xdotool key Return
 jpeg="$work/data/Dravik/Kestrund/Simulations/sim.jpg"
 if ! e2e_wait_file "$jpeg" 30; then echo "no JPEG file was saved"; cat "$work/err"; exit 1; fi
 # Read once it reads whole.
-for _ in $(seq 1 100); do identify "$jpeg" >/dev/null 2>&1 && break; sleep 0.2; done
+jpeg_reads() { identify "$jpeg" >/dev/null 2>&1; }
+e2e_until 30 jpeg_reads || true
 
 failed=0
 size="$(identify -format '%w %h' "$jpeg")"
@@ -71,9 +73,10 @@ e2e_shot
 xdotool key Return
 xdotool mousemove 1000 10
 one_page() {  # FILE WHAT: the file, once it reads whole, holds one page
-  local pages=""
-  if ! e2e_wait_file "$1" 30; then echo "$2 wrote no PDF file"; cat "$work/err"; failed=1; return; fi
-  for _ in $(seq 1 100); do
+  local pages="" end
+  if ! e2e_wait_file "$1" 60; then echo "$2 wrote no PDF file"; cat "$work/err"; failed=1; return; fi
+  end=$((SECONDS + 30))
+  while ((SECONDS < end)); do
     pages="$(pdfinfo "$1" 2>/dev/null | awk '/^Pages:/ { print $2 }')" || pages=""
     [[ -z "$pages" ]] || break
     sleep 0.2
@@ -100,8 +103,8 @@ xdotool type --delay 50 "Document.pdf"
 xdotool key Return
 # Escape declines the question once it has the keyboard (a window other than the save dialog),
 # then, once the save dialog has it again, cancels that.
-question=""
-for _ in $(seq 1 200); do
+question="" end=$((SECONDS + 30))
+while ((SECONDS < end)); do
   focus="$(xdotool getwindowfocus 2>/dev/null)" || focus=""
   if [[ -n "$focus" && "$focus" != "$dialog" ]] && xdotool search --onlyvisible --name . 2>/dev/null | grep -qx "$focus"; then
     question="$focus"; break
@@ -115,7 +118,8 @@ xdotool key Escape
 [[ -z "$dialog" ]] || e2e_wait_focus "$dialog" 20 || failed=1
 xdotool key Escape
 gone_window "Save Printout as PDF" || failed=1
-sleep 2  # a print that should not come would have come by now
+# A fixed pause, for nothing is to happen: a print that should not come would have come by now.
+sleep 2
 [[ "$(md5sum <"$work/docs/Document.pdf")" == "$first" ]] || { echo "Document.pdf was replaced without asking"; failed=1; }
 [[ "$(ls "$work/docs" | wc -l)" == 2 ]] || { echo "the folder holds: $(ls "$work/docs")"; failed=1; }
 

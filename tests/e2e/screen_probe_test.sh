@@ -9,7 +9,7 @@
 # that their fingerprints agree there too.
 #   screen_probe_test.sh SCREEN_PROBE
 set -euo pipefail
-source "$(dirname "$0")/xvfb_session.sh" "640x480x${PROBE_DEPTH:-24}" 120 "$0" "$@"
+source "$(dirname "$0")/xvfb_session.sh" "640x480x${PROBE_DEPTH:-24}" 130 "$0" "$@"
 export E2E_SCREEN_PROBE="$1"
 probe="$1"
 failed=0

@@ -14,13 +14,14 @@ command -v xmessage >/dev/null || { echo "xmessage (x11-utils) is needed as the 
 xmessage -bg "$green" -fg "$green" -bd "$green" -geometry 200x100+400+300 "another program" &
 other=$!
 trap 'kill "$other" 2>/dev/null || true; if [[ -n "$pid" ]]; then kill "$pid" 2>/dev/null || true; fi; rm -rf "$work"' EXIT
-xdotool search --sync --onlyvisible --name '^xmessage$' >/dev/null
+other_shows() { xdotool search --onlyvisible --name '^xmessage$' >/dev/null 2>&1; }
+e2e_until 60 other_shows || { echo "xmessage never showed"; exit 1; }
 e2e_start "$1" "$work/probe.png" "$work/go"
-e2e_wait_for "^ready" 40
+e2e_wait_for "^ready" 60
 e2e_wait_pixel 140 100 "#1E3CC8" 60 || { echo "the probe's window never showed"; cat "$work/err"; exit 1; }
 [[ "$(pixel 500 400)" == "$green" ]] || { echo "xmessage is not at (500, 400): $(pixel 500 400)"; exit 1; }
 touch "$work/go"
-e2e_wait_for "^saved" 30
+e2e_wait_for "^saved" 60
 e2e_finish
 cp "$work/probe.png" "${SHOT_PICTURE:-/dev/null}" 2>/dev/null || true
 python3 - "$work/probe.png" "$work/shot.png" <<'PY'

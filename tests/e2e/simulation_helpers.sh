@@ -21,14 +21,9 @@ e2e_not_client() {
 e2e_menu_item() {
   # The Simulation list covers the client area when it is open; a click the program was
   # still too busy starting to take is given again.
-  local opened=""
   for _ in 1 2 3 4 5; do
     xdotool mousemove 30 33 click 1
-    for _ in $(seq 1 20); do
-      e2e_not_client 150 60 && { opened=1; break; }
-      sleep 0.2
-    done
-    [[ -n "$opened" ]] && break
+    e2e_until 10 e2e_not_client 150 60 && break
   done
   xdotool mousemove "$1" "$2" click 1
 }
@@ -36,8 +31,8 @@ e2e_menu_item() {
 e2e_wait_dialog() {
   # Dialogs open in the middle of the screen and take the keyboard. Their colour tells nothing: a
   # skin may paint a dialog in the workspace's own colour, and a look for that ran out its time.
-  local focus x y w h
-  for _ in $(seq 1 100); do
+  local focus x y w h end=$((SECONDS + 60))
+  while ((SECONDS < end)); do
     focus="$(xdotool getwindowfocus 2>/dev/null)" || focus=""
     if [[ -n "$focus" ]] && read -r x y w h <<<"$(window_geometry "$focus" 2>/dev/null)" &&
       ((w < 1024 && x <= 512 && x + w > 512 && y <= 384 && y + h > 384)); then
@@ -65,8 +60,8 @@ e2e_new_2d_simulation() {
 
 e2e_find_simulation() {
   xdotool mousemove 1000 10
-  local origin=""
-  for _ in $(seq 1 100); do
+  local origin="" end=$((SECONDS + 90))
+  while ((SECONDS < end)); do
     sleep 0.3
     e2e_shot || continue
     # The top-left corner of the box around the background's pixels, which only the client
@@ -79,8 +74,8 @@ e2e_find_simulation() {
   done
   if [[ -z "$origin" ]]; then echo "no simulation window appeared"; cat "$work/err"; return 1; fi
   read -r ox oy <<<"$origin"
-  sleep 0.5
-  e2e_shot
+  # The window is measured once its painting is done.
+  e2e_wait_settled 1024x768+0+0 "" 30 || true
   cw="$(e2e_background_run "$ox" "$oy" "1024x1+$ox+$oy")"
   ch="$(e2e_background_run "$ox" "$oy" "1x768+$ox+$oy")"
 }
@@ -88,10 +83,7 @@ e2e_find_simulation() {
 e2e_animation_menu() {
   # The Animation list covers the client area when it is open.
   xdotool mousemove 113 33 click 1
-  for _ in $(seq 1 15); do
-    e2e_not_client 130 56 && break
-    sleep 0.2
-  done
+  e2e_until 10 e2e_not_client 130 56 || true
   xdotool mousemove "$1" "$2" click 1
 }
 e2e_retype() {

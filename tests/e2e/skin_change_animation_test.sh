@@ -5,7 +5,7 @@
 # dialog saves them: the file holds 21 slots of 750 x 560 in which frames 1 and 2 differ and slot 0
 # holds frame 20 again.
 set -euo pipefail
-source "$(dirname "$0")/xvfb_session.sh" 1024x768 330 "$0" "$@"
+source "$(dirname "$0")/xvfb_session.sh" 1024x768 640 "$0" "$@"
 source "$(dirname "$0")/simulation_helpers.sh"
 program="$1"
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
@@ -30,7 +30,8 @@ change_skin() {
   xdotool key Return
   gone_window "Select skin" || return 1
   if ((downs > 0)); then
-    for _ in $(seq 1 100); do [[ "$(corner)" != "$before" ]] && break; sleep 0.2; done
+    local end=$((SECONDS + 60))
+    while ((SECONDS < end)); do [[ "$(corner)" != "$before" ]] && break; sleep 0.2; done
     [[ "$(corner)" != "$before" ]] || { echo "the main window kept its skin"; return 1; }
   fi
   e2e_wait_settled 1024x768+0+0 "" 30 || true

@@ -9,7 +9,7 @@ set -euo pipefail
 source "$(dirname "$0")/xvfb_session.sh" 800x600 120 "$0" "$@"
 e2e_start "$1" "$2"
 
-e2e_wait_for "^ready" 40
+e2e_wait_for "^ready" 60
 read -r -a ready < <(grep "^ready" "$work/out")
 # ready window X Y W H combo X Y W H list X Y W H status X Y W H edit X Y W H button X Y, the
 # edit's client origin and the button's place in the edit's window (the frame's client offset
@@ -26,7 +26,7 @@ cp "$work/shot.png" "${GALLERY_SHOT:-/dev/null}" 2>/dev/null || true
 xdotool mousemove $((cx + cw - 8)) $((cy + ch / 2))
 sleep 0.3
 xdotool mousedown 1
-e2e_wait_for "^dropped" 10
+e2e_wait_for "^dropped" 30
 read -r _ dx dy _ _ _ row < <(grep "^dropped" "$work/out" | tail -1)
 for step in 1 2 3; do
   xdotool mousemove $((dx + 20)) $((dy + row * 2 * step / 3 + row / 2))
@@ -35,7 +35,7 @@ done
 e2e_shot
 cp "$work/shot.png" "${GALLERY_DROP_SHOT:-/dev/null}" 2>/dev/null || true
 xdotool mouseup 1
-e2e_wait_for "^combo 2 Blue$" 10 || failed=1
+e2e_wait_for "^combo 2 Blue$" 30 || failed=1
 
 # The edit's push button, hot under the mouse, then clicked.
 xdotool mousemove $((ex - 2 + bx + 6)) $((ey - 2 + by + 6))
@@ -43,20 +43,21 @@ sleep 0.3
 e2e_shot
 cp "$work/shot.png" "${GALLERY_EDIT_SHOT:-/dev/null}" 2>/dev/null || true
 xdotool click 1
-e2e_wait_for "^button 50$" 10 || failed=1
+e2e_wait_for "^button 50$" 30 || failed=1
 
 xdotool mousemove $((ex + 10)) $((ey + 5))
 sleep 0.2
 xdotool click 3
-e2e_wait_for "^menu open" 10 || failed=1
+e2e_wait_for "^menu open" 30 || failed=1
 e2e_shot
 cp "$work/shot.png" "${GALLERY_MENU_SHOT:-/dev/null}" 2>/dev/null || true
 xdotool key Escape
-e2e_wait_for "^menu closed" 10 || failed=1
+e2e_wait_for "^menu closed" 30 || failed=1
+# A cancel would come at once with the close: a fixed pause, for nothing is to happen.
 sleep 0.5
 if grep -q "^cancel" "$work/out"; then echo "the Escape that closed the menu pressed the cancel button"; failed=1; fi
 xdotool key Escape
-e2e_wait_for "^cancel" 10 || failed=1
+e2e_wait_for "^cancel" 30 || failed=1
 
 # A click on a row gives the list box the focus; the wheel then turns it down from its first row.
 xdotool mousemove $((lx + lw / 2)) $((ly + lh / 2))
@@ -64,7 +65,7 @@ sleep 0.2
 xdotool click 1
 sleep 0.2
 xdotool click 5
-e2e_wait_for "^top [1-9]" 10 || failed=1
+e2e_wait_for "^top [1-9]" 30 || failed=1
 
 # The grip lies in the status bar's bottom-right corner.
 window="$(xdotool search --name '^Gallery$' | head -1)"
@@ -79,8 +80,8 @@ for step in 1 2 3 4; do
   sleep 0.1
 done
 xdotool mouseup 1
-grown=0
-for _ in $(seq 1 30); do
+grown=0 end=$((SECONDS + 30))
+while ((SECONDS < end)); do
   eval "$(xdotool getwindowgeometry --shell "$window")"
   if [[ $WIDTH == $((w0 + 40)) && $HEIGHT == $((h0 + 30)) ]]; then grown=1; break; fi
   sleep 0.2

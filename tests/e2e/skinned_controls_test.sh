@@ -7,7 +7,7 @@
 # click on a spin edit's up button steps its value and moves the slider beside it.
 # The dialogs' screenshots are kept in $E2E_SHOTS when that names a folder.
 set -euo pipefail
-source "$(dirname "$0")/xvfb_session.sh" 1024x768 330 "$0" "$@"
+source "$(dirname "$0")/xvfb_session.sh" 1024x768 740 "$0" "$@"
 source "$(dirname "$0")/simulation_helpers.sh"
 program="$1"
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -16,7 +16,8 @@ export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 failed=0
 
 untitled_window() {  # the visible window whose size is within 30 px of W x H
-  for _ in $(seq 1 50); do
+  local end=$((SECONDS + 60))
+  while ((SECONDS < end)); do
     for w in $(xdotool search --onlyvisible --name '^$' 2>/dev/null); do
       read -r _ _ ww wh <<<"$(window_geometry "$w")"
       if (( ww >= $1 && ww <= $1 + 30 && wh >= $2 && wh <= $2 + 40 )); then echo "$w"; return 0; fi
@@ -43,10 +44,16 @@ expect_corners() {
     sliders+=("$((sl + cx)),$((st + cy)),$sw,$sh")
   done
   xdotool mousemove 1020 760  # no button hot
-  sleep 1
-  e2e_shot
+  # The dialog is read once it stands painted and shows what is expected; a busy machine paints
+  # it slowly, so it is looked at again until then, 30 s at most.
+  local end=$((SECONDS + 30))
+  while :; do
+    e2e_wait_settled "${w}x${h}+${x}+${y}" "" 20 || true
+    found="$(python3 "$here/calm_corners.py" "$skin" "$work/shot.png" "${w}x${h}+${x}+${y}" "${sliders[@]}")"
+    [[ "${found% thumbs=*}" != "$expected" && SECONDS -lt end ]] || break
+    sleep 0.5
+  done
   [[ -n "${E2E_SHOTS:-}" && -d "${E2E_SHOTS}" ]] && cp "$work/shot.png" "$E2E_SHOTS/calm-$label.png"
-  found="$(python3 "$here/calm_corners.py" "$skin" "$work/shot.png" "${w}x${h}+${x}+${y}" "${sliders[@]}")"
   thumbs="${found##*thumbs=}"
   if [[ "${found% thumbs=*}" != "$expected" ]]; then
     echo "$label: $found, expected $expected"; failed=1
@@ -55,7 +62,7 @@ expect_corners() {
 
 e2e_start "$program"
 if ! e2e_wait_pixel 512 400 "$e2e_client" 90; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
-sleep 1
+e2e_wait_settled 1024x768+0+0 "" 30 || true
 
 # New 2D: three panels, two buttons, four edits; the wavelength's text starts selected.
 xdotool mousemove 512 720 click 1
@@ -66,8 +73,8 @@ if dialog="$(titled_window '2D Interference')"; then
   xdotool key Return
   gone_window '2D Interference' || failed=1
   # The simulation's picture background fills a window of its own.
-  origin=""
-  for _ in $(seq 1 100); do
+  origin="" end=$((SECONDS + 90))
+  while ((SECONDS < end)); do
     sleep 0.3
     e2e_shot || continue
     origin="$(convert "$work/shot.png" -depth 8 txt:- | grep -m1 "$e2e_background" || true)"
@@ -98,16 +105,21 @@ if dialog="$(untitled_window 362 179)"; then
   before="$(cut -d, -f2 <<<"$thumbs")"
   read -r x y _ _ <<<"$(window_geometry "$dialog")"
   e2e_shot
-  text_before="$(convert "$work/shot.png" -crop "40x15+$((x + cx + 278))+$((y + cy + 57))" +repage -depth 8 rgb:- | md5sum)"
+  spin_text() { convert "$work/shot.png" -crop "40x15+$((x + cx + 278))+$((y + cy + 57))" +repage -depth 8 rgb:- | md5sum; }
+  stepped() { e2e_shot && [[ "$(spin_text)" != "$text_before" ]]; }
+  text_before="$(spin_text)"
   xdotool mousemove $((x + cx + 274 + 70)) $((y + cy + 54 + 6)) click 1
+  # The dialog is read again once the click has stepped the value.
+  e2e_until 30 stepped || true
   expect_corners "$dialog" change-stepped "button=2 panel=0 edit=3 slider=3" 116,8,150,33 116,48,150,33 116,88,150,33
   after="$(cut -d, -f2 <<<"$thumbs")"
-  text_after="$(convert "$work/shot.png" -crop "40x15+$((x + cx + 278))+$((y + cy + 57))" +repage -depth 8 rgb:- | md5sum)"
+  text_after="$(spin_text)"
   # 15 of 0..360 moves the thumb right by a few pixels.
   if (( before < 0 || after <= before )); then echo "the up click moved Phase 1's thumb from $before to $after"; failed=1; fi
   if [[ "$text_before" == "$text_after" ]]; then echo "the up click left the spin edit's text as it was"; failed=1; fi
   xdotool key Escape
-  sleep 0.7
+  shown() { xdotool search --onlyvisible --name '^$' 2>/dev/null | grep -qx "$dialog"; }
+  e2e_until 60 eval '! shown' || true
 else
   echo "Ctrl+M showed no Change Parameters dialog"; failed=1
 fi
@@ -157,8 +169,7 @@ else
 fi
 
 # Help > About: one panel, one button; Return presses OK.
-xdotool mousemove 256 38 click 1
-sleep 1
+e2e_open_menu 256 38 || failed=1
 xdotool key Up Return
 if about="$(titled_window 'About Tarvolin')"; then
   expect_corners "$about" about "button=1 panel=1 edit=0 slider=0"

@@ -8,7 +8,7 @@
 # close button under the mouse glows; without a compositor there is neither.
 # The screenshots are kept in $E2E_SHOTS when that names a folder.
 set -euo pipefail
-source "$(dirname "$0")/xvfb_session.sh" 1024x768 200 "$0" "$@"
+source "$(dirname "$0")/xvfb_session.sh" 1024x768 730 "$0" "$@"
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 # The manual is read from the program's own folder: lay one out as the installation does.
 folder="$work/program"
@@ -18,10 +18,15 @@ cp -r "$(dirname "$0")/../../resources/program/." "$folder/"
 failed=0
 
 keep() { [[ -n "${E2E_SHOTS:-}" && -d "${E2E_SHOTS}" ]] && cp "$work/shot.png" "$E2E_SHOTS/frame-$1.png" || true; }
-# Waits until the window stands at "X Y WIDTH HEIGHT"; 1 if it never does.
+# Waits until the window stands at "X Y WIDTH HEIGHT" and the screen has been repainted there
+# (a screenshot of it then in $work/shot.png); 1 if it never does.
 wait_geometry() {
-  for _ in $(seq 1 60); do
-    [[ "$(window_geometry "$1")" == "$2" ]] && { sleep 0.5; return 0; }
+  local end=$((SECONDS + 30))
+  while ((SECONDS < end)); do
+    if [[ "$(window_geometry "$1")" == "$2" ]]; then
+      e2e_wait_settled 1024x768+0+0 "" 20 || true
+      return 0
+    fi
     sleep 0.2
   done
   return 1
@@ -34,8 +39,7 @@ not_of() {
 e2e_start "$folder/tarvolin"
 if ! e2e_wait_pixel 512 400 "$e2e_client" 90; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
 xdotool mousemove 512 400
-sleep 1
-e2e_shot
+e2e_wait_settled 1024x768+0+0 "" 30 || true
 keep main
 main="$(xdotool search --onlyvisible --name '^Tarvolin' | head -1)"
 # Calm's mask cuts the window's top-left corner: (0,0), (2,0) and (0,2) show the bare black screen,
@@ -60,8 +64,8 @@ xdotool key F1
 wait_window Manual || { echo "F1 opened no manual"; cat "$work/err"; exit 1; }
 manual="$(xdotool search --onlyvisible --name '^Manual$' | head -1)"
 wait_geometry "$manual" "527 55 492 604" || { echo "the manual stands at $(window_geometry "$manual")"; failed=1; }
-sleep 1
-e2e_shot
+# Its title bar is read once it is painted.
+e2e_wait_pixel 600 68 "$main_bar" 30 || e2e_shot
 keep manual
 # The main window's left and right frame column, beside which the maximized manual stops.
 edge_left="$(pixel 0 400)" edge_right="$(pixel 1023 400)"
@@ -69,7 +73,6 @@ edge_left="$(pixel 0 400)" edge_right="$(pixel 1023 400)"
 # Its buttons from the right: close at x 1001, maximize at 980, minimize at 959 (13 below its top).
 xdotool mousemove 980 68 click 1
 if wait_geometry "$manual" "1 1 1022 766"; then
-  e2e_shot
   keep maximized
   # The main window's edge still shows in the one pixel left on each side.
   [[ "$(pixel 0 400)" == "$edge_left" && "$(pixel 1023 400)" == "$edge_right" ]] || {
@@ -84,14 +87,13 @@ wait_geometry "$manual" "527 55 492 604" || { echo "restore left the manual at $
 e2e_shot
 keep restored
 xdotool mousemove 959 68 click 1
-sleep 1
-for _ in $(seq 1 30); do
+end=$((SECONDS + 30))
+while ((SECONDS < end)); do
   read -r mx my mw mh <<<"$(window_geometry "$manual")"
   (( mh < 100 )) && break
   sleep 0.2
 done
-sleep 0.5
-e2e_shot
+e2e_wait_settled 1024x768+0+0 "" 20 || true
 keep minimized
 # A caption strip: from the screen's left edge, its bottom on the screen's bottom, shorter than
 # the title bar and its frame together.
@@ -133,16 +135,17 @@ ring_changes() {
 }
 glass_manual() {
   e2e_start "$folder/tarvolin"
-  for _ in $(seq 1 150); do e2e_shot && [[ "$(pixel 512 400)" != "#000000" ]] && break; sleep 0.2; done
-  sleep 2
+  local end=$((SECONDS + 90))
+  while ((SECONDS < end)); do e2e_shot && [[ "$(pixel 512 400)" != "#000000" ]] && break; sleep 0.2; done
+  e2e_wait_settled 1024x768+0+0 "" 30 || true
   xdotool mousemove 200 400 click 1
-  sleep 0.5
-  e2e_shot
+  e2e_wait_settled 1024x768+0+0 "" 20 || true
   cp "$work/shot.png" "$work/away.png"
   xdotool mousemove 1006 14
-  # The glow comes once the program has taken the move: looked for until it shows, or for 10 s
-  # where none is to come (without a compositor).
-  local end=$((SECONDS + 10))
+  # The glow comes once the program has taken the move: looked for until it shows, 30 s at
+  # most; where none is to come (without a compositor) the screen is watched for 10 s.
+  end=$((SECONDS + 10))
+  [[ "$1" == plain ]] || end=$((SECONDS + 30))
   while :; do
     e2e_shot
     ring="$(ring_changes "$work/away.png" "$work/shot.png")"
@@ -151,13 +154,13 @@ glass_manual() {
   done
   keep "glass-glow-$1"
   xdotool mousemove 200 400
-  sleep 0.5
+  sleep 0.5  # paces the move before the key
   xdotool key F1
   wait_window Manual || { echo "F1 opened no manual ($1)"; cat "$work/err"; return 1; }
-  sleep 2
+  wait_geometry "$(xdotool search --onlyvisible --name '^Manual$' | head -1)" "527 55 492 604" || true
   # Under a compositor the shadow comes once it has drawn the new window: looked for until it
-  # shows, for 20 s at most; without one the settled frame is looked at once.
-  local until_shadow=$((SECONDS + 20))
+  # shows, for 40 s at most; without one the settled frame is looked at once.
+  local until_shadow=$((SECONDS + 40))
   while :; do
     e2e_shot
     below="$(pixel 700 661)" beside="$(pixel 400 661)"
@@ -177,7 +180,7 @@ if glass_manual plain; then
   (( ring < 5 )) || { echo "without a compositor $ring pixels around the close button changed under the mouse"; failed=1; }
   xcompmgr >/dev/null 2>&1 &
   compositor=$!
-  sleep 1
+  sleep 1  # the compositor takes the screen; the glow and shadow are then waited for by the clock
   if glass_manual composited; then
     [[ "$beside" == "$plain_beside" ]] || { echo "under xcompmgr the workspace shows $beside, not $plain_beside"; failed=1; }
     (( $(sum "$below") + 30 < $(sum "$beside") )) || { echo "under xcompmgr no shadow below the manual ($below beside $beside)"; failed=1; }

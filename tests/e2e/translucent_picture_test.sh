@@ -53,12 +53,12 @@ e2e_wait_keyboard "Open Activity" || { cat "$work/err"; exit 1; }
 xdotool type --delay 50 "Translucent.htm"
 xdotool key Return
 # The page's colour fills most of the page area once it shows.
-shown=0
-for _ in $(seq 1 50); do
+shown=0 end=$((SECONDS + 60))
+while ((SECONDS < end)); do
   e2e_shot && (( $(count "#3050A0") > 100000 )) && { shown=1; break; }
   sleep 0.3
 done
-[[ $shown == 1 ]] || { echo "the page did not show within 15 s"; cat "$work/err"; exit 1; }
+[[ $shown == 1 ]] || { echo "the page did not show within 60 s"; cat "$work/err"; exit 1; }
 e2e_wait_settled 480x580+530+75 "" 20 || true  # its picture painted too
 keep_shot translucent-picture
 opaque="$(count "#FFC800")" blended="$(count "#988C50")"

@@ -8,6 +8,10 @@
 #                                 pages and folders it reads from its own folder, and starts it
 #   e2e_shot                      a screenshot of the whole screen into $work/shot.png
 #   pixel X Y                     "#RRGGBB" of the last screenshot at that screen point
+#   e2e_until SECONDS COMMAND...  runs COMMAND every fifth of a second until it succeeds; 1 if
+#                                 SECONDS pass first (every wait here counts by the clock: on a
+#                                 busy machine a look may take a second, so a count of looks is
+#                                 no known time)
 #   e2e_wait_for PATTERN SECONDS  waits until the program's output has a line matching PATTERN
 #   e2e_wait_file FILE SECONDS    waits until FILE exists and is not empty
 #   e2e_wait_lines FILE SECONDS PATTERN...  waits until FILE has a line matching each PATTERN;
@@ -24,14 +28,16 @@
 #   e2e_open_menu X Y             clicks the menu bar at (X, Y) until the list has opened below
 #                                 it and stands still (a click the program was too busy to take is
 #                                 given again), so that keys go to the list; 1 if it never opens
-#   wait_window TITLE             waits until a window of exactly this title shows; 1 if never
+#   wait_window TITLE [SECONDS]   waits (60 s unless given) until a window of exactly this title
+#                                 shows; 1 if it never does
 #   e2e_wait_keyboard TITLE       waits until a window of this title shows and has the keyboard's
 #                                 focus, so that keys typed go to it; 1 if it never does
-#   gone_window TITLE             waits until no window of this title shows; 1 if one stays
+#   gone_window TITLE [SECONDS]   waits (60 s unless given) until no window of this title shows;
+#                                 1 if one stays
 #   e2e_wait_focus WINDOW SECONDS waits until the keyboard's focus is on WINDOW (an X window
 #                                 id), so that keys sent go to it; 1 if it never is
-#   e2e_close_with_alt_f4         presses Alt+F4: waits 20 s for the program's windows to go,
-#                                 then 90 s for it to end (its leak report and the sanitizers'
+#   e2e_close_with_alt_f4         presses Alt+F4: waits 30 s for the program's windows to go,
+#                                 then 120 s for it to end (its leak report and the sanitizers'
 #                                 end take a while on a busy machine); 1 if either does not
 #   e2e_finish                    waits for the program to end; 1 when it failed
 e2e_screen="$1" e2e_seconds="$2"
@@ -122,27 +128,41 @@ pixel() {
   convert "$work/shot.png" -crop "1x1+$1+$2" -depth 8 txt:- | tail -1 | grep -o '#[0-9A-F]\{6\}'
 }
 
-e2e_wait_for() {
-  for _ in $(seq 1 $(($2 * 10))); do
-    grep -q "$1" "$work/out" && return 0
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  echo "the program never said '$1'"; cat "$work/out" "$work/err"; return 1
-}
-
-e2e_wait_file() {
-  for _ in $(seq 1 $(($2 * 10))); do
-    [[ -s "$1" ]] && return 0
-    sleep 0.1
+e2e_until() {
+  local end=$((SECONDS + $1))
+  shift
+  while ((SECONDS < end)); do
+    "$@" && return 0
+    sleep 0.2
   done
   return 1
 }
 
+e2e_wait_for() {
+  local end=$((SECONDS + $2))
+  while ((SECONDS < end)); do
+    grep -q "$1" "$work/out" && return 0
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  # The program may have said it just before it ended.
+  grep -q "$1" "$work/out" && return 0
+  echo "the program never said '$1'"; cat "$work/out" "$work/err"; return 1
+}
+
+e2e_wait_file() {
+  local end=$((SECONDS + $2))
+  while ((SECONDS < end)); do
+    [[ -s "$1" ]] && return 0
+    sleep 0.1
+  done
+  [[ -s "$1" ]]
+}
+
 e2e_wait_lines() {
-  local file="$1" tenths=$(($2 * 10)) pattern missing
+  local file="$1" end=$((SECONDS + $2)) pattern missing
   shift 2
-  for _ in $(seq 1 "$tenths"); do
+  while ((SECONDS < end)); do
     missing=""
     for pattern in "$@"; do grep -q -- "$pattern" "$file" 2>/dev/null || missing=1; done
     [[ -n "$missing" ]] || return 0
@@ -217,7 +237,10 @@ window_geometry() {
   xdotool getwindowgeometry --shell "$1" | sed -n 's/^\(X\|Y\|WIDTH\|HEIGHT\)=//p' | tr '\n' ' ' | sed 's/ $//'
 }
 wait_window() {
-  for _ in $(seq 1 150); do
+  local end=$((SECONDS + ${2:-60}))
+  while ((SECONDS < end)); do
+    # A window just mapped may not take keys for a moment: the pause keeps the callers' typing
+    # from going astray; whatever they check afterwards they wait for by the clock.
     xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 && { sleep 0.5; return 0; }
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.2
@@ -225,10 +248,12 @@ wait_window() {
   echo "no window '$1' showed"; cat "$work/err"; return 1
 }
 gone_window() {
-  for _ in $(seq 1 150); do
+  local end=$((SECONDS + ${2:-60}))
+  while ((SECONDS < end)); do
     xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
     sleep 0.2
   done
+  xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
   echo "the window '$1' stayed"; return 1
 }
 
@@ -237,11 +262,12 @@ e2e_wait_keyboard() {
   wait_window "$1" || return 1
   window="$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)" || true
   [[ -n "$window" ]] || { echo "the window '$1' went"; return 1; }
-  e2e_wait_focus "$window" 20
+  e2e_wait_focus "$window" 30
 }
 
 e2e_wait_focus() {
-  for _ in $(seq 1 $(($2 * 10))); do
+  local end=$((SECONDS + $2))
+  while ((SECONDS < end)); do
     [[ "$(xdotool getwindowfocus 2>/dev/null)" == "$1" ]] && return 0
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
@@ -251,7 +277,8 @@ e2e_wait_focus() {
 
 e2e_close_with_alt_f4() {
   xdotool key alt+F4
-  for _ in $(seq 1 200); do
+  local end=$((SECONDS + 30))
+  while ((SECONDS < end)); do
     kill -0 "$pid" 2>/dev/null || return 0
     xdotool search --onlyvisible --pid "$pid" >/dev/null 2>&1 || break
     sleep 0.1
@@ -260,7 +287,8 @@ e2e_close_with_alt_f4() {
     echo "Alt+F4 did not close the program's windows"
     return 1
   fi
-  for _ in $(seq 1 900); do
+  end=$((SECONDS + 120))
+  while ((SECONDS < end)); do
     kill -0 "$pid" 2>/dev/null || return 0
     sleep 0.1
   done
