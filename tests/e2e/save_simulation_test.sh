@@ -121,7 +121,9 @@ gone_window "Save Printout as PDF" || failed=1
 # A fixed pause, for nothing is to happen: a print that should not come would have come by now.
 sleep 2
 [[ "$(md5sum <"$work/docs/Document.pdf")" == "$first" ]] || { echo "Document.pdf was replaced without asking"; failed=1; }
-[[ "$(ls "$work/docs" | wc -l)" == 2 ]] || { echo "the folder holds: $(ls "$work/docs")"; failed=1; }
+# Only the printouts count: the update log may be there too, when another copy of the program
+# (another journey) checked the shared program folder at the same moment as this one.
+[[ "$(find "$work/docs" -maxdepth 1 -iname '*.pdf' | wc -l)" == 2 ]] || { echo "the folder holds: $(ls "$work/docs")"; failed=1; }
 
 e2e_close_with_alt_f4 || failed=1
 e2e_finish || failed=1
