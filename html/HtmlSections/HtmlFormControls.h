@@ -133,8 +133,12 @@ class TListBoxFormControlObj : public TFormControlObj {
   void SizeControl(TCanvas* canvas) override;
   void AddOption(const std::string& text, bool selected, TStringList* attributes, int32_t codePage);
   TListBox* ListBox() const { return static_cast<TListBox*>(TheControl); }
+  // The widest option's text: the options added since it was last read are measured then, all
+  // on one canvas, not each on a canvas of its own as it comes.
+  int32_t OptionsWidth();
   int32_t ListSize = -1;
   int32_t ListWidth = 3;
+  int32_t MeasuredOptions = 0;
   std::vector<bool> SavedSelection;
   int32_t SavedCount = 0;
   ThtOptionStringList* Options;

@@ -32,20 +32,23 @@ bool TextHas(TAttributeList* attributes, uint8_t symbol) {
   return attributes && attributes->Find(symbol, a);
 }
 
-int32_t TextHeightOf(TWinControl* control) {
-  TBitmap scratch;
-  scratch.SetSize(1, 1);
-  TCanvas* canvas = scratch.Canvas();
-  canvas->SetFont(control->Font());
-  return canvas->TextHeight("A");
-}
+// A canvas in the control's font, on a scratch picture of its own, to measure text with.
+class TMeasuringCanvas {
+ public:
+  explicit TMeasuringCanvas(TWinControl* control) {
+    FScratch.SetSize(1, 1);
+    FScratch.Canvas()->SetFont(control->Font());
+  }
+  TCanvas* operator->() { return FScratch.Canvas(); }
+
+ private:
+  TBitmap FScratch;
+};
+
+int32_t TextHeightOf(TWinControl* control) { return TMeasuringCanvas(control)->TextHeight("A"); }
 
 int32_t TextWidthOf(TWinControl* control, const std::string& text) {
-  TBitmap scratch;
-  scratch.SetSize(1, 1);
-  TCanvas* canvas = scratch.Canvas();
-  canvas->SetFont(control->Font());
-  return canvas->TextWidth(text);
+  return TMeasuringCanvas(control)->TextWidth(text);
 }
 
 // The control's font from the element's style.
@@ -717,11 +720,13 @@ TListBoxFormControlObj::TListBoxFormControlObj(TSectionList* document, int32_t p
                                                TProperties* properties)
     : TListBoxFormControlObj(document, pos, attributes) {
   auto* list = new TListBox(nullptr);
-  SetUpControl(list);
+  // Its window's style is set before the window is made (by SetUpControl): set after, each
+  // change would make the window anew.
   const bool multiple = TextHas(attributes, MultipleSy);
   list->SetMultiSelect(multiple);
   list->SetExtendedSelect(multiple);
   if (properties && properties->GetBorderStyle() != bssNone) list->SetBorderStyle(bsNone);
+  SetUpControl(list);
   StyleFont(list, properties);
   list->OnClick = TNotifyEvent::Bind<&TFormControlObj::FormControlClick>(this);
 }
@@ -742,7 +747,14 @@ void TListBoxFormControlObj::AddOption(const std::string& text, bool selected, T
   option->Selected = selected;
   option->Attributes = attributes;
   Options->AddObject(shown, option);
-  if (TheControl) ListWidth = std::max(ListWidth, TextWidthOf(TheControl, shown));
+}
+
+int32_t TListBoxFormControlObj::OptionsWidth() {
+  if (!TheControl || MeasuredOptions >= Options->Count()) return ListWidth;
+  TMeasuringCanvas canvas(TheControl);
+  for (; MeasuredOptions < Options->Count(); ++MeasuredOptions)
+    ListWidth = std::max(ListWidth, canvas->TextWidth(Options->Strings(MeasuredOptions)));
+  return ListWidth;
 }
 
 void TListBoxFormControlObj::SizeControl(TCanvas*) {
@@ -755,7 +767,7 @@ void TListBoxFormControlObj::SizeControl(TCanvas*) {
     list->SetLeft(-4000);
     list->SetWidth(10);
   } else {
-    list->SetWidth(SpecWidth >= 10 ? SpecWidth : GetSystemMetrics(SM_CXVSCROLL) + ListWidth + 10);
+    list->SetWidth(SpecWidth >= 10 ? SpecWidth : GetSystemMetrics(SM_CXVSCROLL) + OptionsWidth() + 10);
   }
 }
 
@@ -843,8 +855,9 @@ TComboFormControlObj::TComboFormControlObj(TSectionList* document, int32_t pos, 
                                            TProperties* properties)
     : TListBoxFormControlObj(document, pos, attributes) {
   auto* combo = new TComboBox(nullptr);
-  SetUpControl(combo);
+  // Before its window is made, which the style would otherwise make again.
   combo->SetStyle(csDropDownList);
+  SetUpControl(combo);
   StyleFont(combo, properties);
   combo->OnChange = TNotifyEvent::Bind<&TFormControlObj::FormControlClick>(this);
 }
@@ -861,7 +874,7 @@ void TComboFormControlObj::SizeControl(TCanvas*) {
     combo->SetLeft(-4000);
     combo->SetWidth(10);
   } else if (SpecWidth < 10) {
-    combo->SetClientSize(GetSystemMetrics(SM_CXVSCROLL) + ListWidth + 10, combo->ClientRect().bottom);
+    combo->SetClientSize(GetSystemMetrics(SM_CXVSCROLL) + OptionsWidth() + 10, combo->ClientRect().bottom);
   } else {
     combo->SetWidth(SpecWidth);
   }

@@ -422,7 +422,8 @@ void TSection::AppendRun(TokenObj* token) {
 }
 
 void TSection::AppendChar(char16_t code, int32_t sourcePosition) {
-  TokenObj token;
+  // One character: a token of the usual room would allocate for 300 with each control or image.
+  TokenObj token(1);
   token.AddUnicodeChar(code, sourcePosition);
   AppendRun(&token);
 }

@@ -57,7 +57,10 @@ void TCharCollection::Clear() {
   std::vector<int32_t>(kFirstBufferChars, 0).swap(FPositions);
 }
 
-TokenObj::TokenObj() : FChars(kFirstBufferChars), FPositions(kFirstBufferChars) {}
+TokenObj::TokenObj() : TokenObj(kFirstBufferChars) {}
+
+TokenObj::TokenObj(int32_t capacity)
+    : FChars(static_cast<size_t>(capacity)), FPositions(static_cast<size_t>(capacity)), FCapacity(capacity) {}
 
 void TokenObj::MakeRoom(int32_t count) {
   if (FCount + count <= FCapacity) return;

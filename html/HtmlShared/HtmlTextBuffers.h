@@ -37,6 +37,8 @@ class TokenObj : public TObject {
  public:
   CLASS_INFO(TokenObj, TObject)
   TokenObj();
+  // With room for the given number of characters to begin with (one for a lone character).
+  explicit TokenObj(int32_t capacity);
   void AddUnicodeChar(char16_t ch, int32_t position);
   void AddString(const TCharCollection& chars, int32_t codePage);
   // Empties the token; one grown past a long run of text gives its storage back.

@@ -233,3 +233,6 @@ BOOL UpdateLayeredWindow(HWND hwnd, HDC screenDC, POINT* position, SIZE* size, H
 // How often the window manager has looked a window up by its handle, the step of nearly all its
 // work: tests judge by it how that work grows.
 uint64_t WindowLookups();
+// How many windows the window manager has made: tests judge by it that a control's window is
+// made once, not made and made again.
+uint64_t WindowsMade();

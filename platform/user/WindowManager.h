@@ -92,6 +92,7 @@ struct State {
   std::unordered_map<uintptr_t, std::shared_ptr<Window>> windows;
   uintptr_t nextHandle = 0x10;
   uint64_t lookups = 0;                                         // of windows by handle, for WindowLookups()
+  uint64_t made = 0;                                            // for WindowsMade()
   std::map<std::string, std::shared_ptr<WindowClass>> classes;  // by lower-case name
   TSiblings topLevel;
   // The windows with an update region, an internal paint or a frame to paint: the search for

@@ -148,6 +148,7 @@ std::shared_ptr<Window> MakeWindow(const std::shared_ptr<WindowClass>& cls, DWOR
   auto lock = Locked();
   auto w = std::make_shared<Window>(reinterpret_cast<HWND>(ManagerState().nextHandle));
   ManagerState().nextHandle += 4;
+  ++ManagerState().made;
   w->cls = cls;
   w->proc = cls->proc;
   w->exStyle = exStyle;
@@ -488,6 +489,11 @@ BOOL DestroyWindow(HWND hwnd) {
 uint64_t WindowLookups() {
   auto lock = Locked();
   return ManagerState().lookups;
+}
+
+uint64_t WindowsMade() {
+  auto lock = Locked();
+  return ManagerState().made;
 }
 
 BOOL IsWindow(HWND hwnd) { return Find(hwnd) != nullptr; }

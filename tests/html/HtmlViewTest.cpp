@@ -2141,3 +2141,54 @@ TEST_F(HtmlViewTest, APageOfSelectBoxesCostsWhatItsSizeSays) {
   EXPECT_LT(twice / once, 2.3) << once << " lookups, then " << twice;
   EXPECT_EQ(View->Document()->FormControls->Count(), 0);
 }
+
+// Each select box makes its windows once: a drop-down list its own and its list's, a list box its
+// own, counted against the same page without it (loading a page makes windows of its own). A
+// style given after the window was made (a drop-down list's, a list box's multiple choice or
+// border) made the window, and a drop-down list's edit, anew.
+TEST_F(HtmlViewTest, ASelectBoxMakesItsWindowsOnce) {
+  auto made = [this](const std::string& body) {
+    const std::string file = Page("select.htm", "<form><p>x " + body + "</p></form>");
+    const uint64_t before = WindowsMade();
+    View->LoadFromFile(file);
+    const uint64_t windows = WindowsMade() - before;
+    View->EmptyDocument();
+    return windows;
+  };
+  struct TCase {
+    const char* Select;
+    uint64_t Windows;
+  } const cases[] = {
+      {"<select><option>one<option>two</select>", 2},
+      {"<select size=3><option>one<option>two</select>", 1},
+      {"<select size=3 multiple><option>one<option>two</select>", 1},
+      {"<select multiple><option>one<option>two</select>", 1},
+      {"<select size=3 style=\"border: 1px solid\"><option>one<option>two</select>", 1},
+  };
+  for (const TCase& c : cases) {
+    const uint64_t without = made("");
+    EXPECT_EQ(made(c.Select) - without, c.Windows) << c.Select;
+  }
+}
+
+// A select box is as wide as its widest option wherever that stands among the others: the
+// options are measured together when the box is sized, the ones after the widest too.
+TEST_F(HtmlViewTest, ASelectBoxIsAsWideAsItsWidestOption) {
+  auto width = [this](const std::string& select) {
+    View->LoadFromFile(Page("select.htm", "<form><p>" + select + "</p></form>"));
+    Application->ProcessMessages();
+    const int32_t w = static_cast<TFormControlObj*>(View->Document()->FormControls->Items(0))->WindowControl()->Width();
+    View->EmptyDocument();
+    return w;
+  };
+  for (const char* open : {"<select>", "<select size=3>", "<select size=3 multiple>"}) {
+    const std::string start = open;
+    const int32_t alone = width(start + "<option>a much wider option</select>");
+    const int32_t narrow = width(start + "<option>i</select>");
+    EXPECT_GT(alone, narrow) << open;
+    for (const char* options :
+         {"<option>a much wider option<option>i<option>ii", "<option>i<option>a much wider option<option>ii",
+          "<option>i<option>ii<option>a much wider option"})
+      EXPECT_EQ(width(start + options + "</select>"), alone) << open << options;
+  }
+}
