@@ -28,7 +28,6 @@
 #include "reporter/RepCipher.h"
 #include "reporter/RepLogFile.h"
 #include "reporter/RepMain.h"
-#include "reporter/RepMain/RepPipeline.h"
 #include "tests/TestFiles.h"
 
 namespace {
