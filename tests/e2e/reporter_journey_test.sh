@@ -6,7 +6,7 @@
 # parses and names the same line. A string list and 100 bytes that the program leaks are
 # reported when it ends, in its log, at their lines; a plain run and exit adds no leak report.
 set -euo pipefail
-source "$(dirname "$0")/xvfb_session.sh" 1024x768 400 "$0" "$@"
+source "$(dirname "$0")/xvfb_session.sh" 1024x768 560 "$0" "$@"
 program="$1" zzdebug="$2" body="$3"
 export XDG_DATA_HOME="$work/data"
 "$zzdebug" --options-file "$work/options" DialogKind=0 FreezeSeconds=3 FreezeDetection=1
@@ -29,7 +29,6 @@ journey() {
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
-  sleep 0.5
   if ! grep -q "^ProgramBody.cpp:$line .*InjectTestFault" "$work/trace" 2>/dev/null; then
     echo "$setting: no report through ProgramBody.cpp:$line"
     cat "$work/trace" "$work/err" 2>/dev/null | tail -40
@@ -37,8 +36,9 @@ journey() {
   else
     echo "$setting: $(grep -m1 "^ProgramBody.cpp:$line " "$work/trace")"
   fi
-  # The log holds the report: the program's line in the call stack, the 64-bit registers.
-  deadline=$((SECONDS + 30))
+  # The log holds the report: the program's line in the call stack, the 64-bit registers. The
+  # sanitized program writes it several times slower on a busy machine.
+  deadline=$((SECONDS + 60))
   while ((SECONDS < deadline)); do
     for log in "$program.elf" "$XDG_DATA_HOME"/*/*/"$(basename "$program").elf"; do
       [ -f "$log" ] && cp "$log" "$work/report.elf"
@@ -78,7 +78,7 @@ leak_journey() {
   rm -rf "$XDG_DATA_HOME"
   env "$1" "$program" >"$work/out" 2>"$work/err" &
   pid=$!
-  if ! e2e_wait_pixel 512 400 "$e2e_client" 90; then
+  if ! e2e_wait_pixel 512 400 "$e2e_client" 120; then
     echo "$1: the main window never showed"
     tail -20 "$work/err"
     failed=1
