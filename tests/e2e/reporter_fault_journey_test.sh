@@ -189,7 +189,7 @@ if start kill-segv; then
   else
     kept=""
     fail "no report of signal 11 from process $sender in the log within $((kept_limit * slack)) ms"
-    head -c 2000 "$log" 2>/dev/null
+    head -c 2000 "$log" 2>/dev/null || true
   fi
   if dialog $((shown_limit * slack / 1000)); then
     shown=$(($(now_ms) - sent))
@@ -226,7 +226,7 @@ line="$(grep -n "// test fault\$" "$body" | cut -d: -f1)"
 if start null-main TARVOLIN_TEST_FAULT=main; then
   if ! logged "|ProgramBody.cpp *|.*|$line\[" 60 || ! grep -qa "^RAX: [0-9A-F]\{16\}   RDI: [0-9A-F]\{16\}" "$log"; then
     fail "the log holds no report with ProgramBody.cpp:$line and the registers"
-    head -c 3000 "$log" 2>/dev/null
+    head -c 3000 "$log" 2>/dev/null || true
   fi
   if dialog 60; then
     helper_of "$pid"

@@ -31,7 +31,9 @@ journey() {
   done
   if ! grep -q "^ProgramBody.cpp:$line .*InjectTestFault" "$work/trace" 2>/dev/null; then
     echo "$setting: no report through ProgramBody.cpp:$line"
-    cat "$work/trace" "$work/err" 2>/dev/null | tail -40
+    # What is there of the two, or nothing: a missing trace must not end the journey (set -e),
+    # which would leave the other settings untried.
+    { cat "$work/trace" "$work/err" 2>/dev/null || true; } | tail -40
     failed=1
   else
     echo "$setting: $(grep -m1 "^ProgramBody.cpp:$line " "$work/trace")"
@@ -49,7 +51,7 @@ journey() {
   if ! grep -q "|ProgramBody.cpp *|.*|$line\[" "$work/report.elf" 2>/dev/null ||
      ! grep -q "^RAX: [0-9A-F]\{16\}   RDI: [0-9A-F]\{16\}" "$work/report.elf"; then
     echo "$setting: the log holds no report with ProgramBody.cpp:$line and the registers"
-    head -c 3000 "$work/report.elf" 2>/dev/null
+    head -c 3000 "$work/report.elf" 2>/dev/null || true
     failed=1
   elif ! "$zzdebug" --export-xml "$work/report.elf" "$work/report.xml" ||
        ! python3 - "$work/report.xml" "$line" <<'PY'
@@ -106,7 +108,7 @@ if ! grep -q "Memory Leak: Total size=[0-9]* - Count=2" "$work/report.elf" 2>/de
    ! grep -q "|ProgramBody.cpp *|.*|$list_line\[" "$work/report.elf" ||
    ! grep -q "|ProgramBody.cpp *|.*|$bytes_line\[" "$work/report.elf"; then
   echo "TARVOLIN_TEST_LEAK: the log holds no leak report of the list at line $list_line and the bytes at line $bytes_line"
-  head -c 4000 "$work/report.elf" 2>/dev/null
+  head -c 4000 "$work/report.elf" 2>/dev/null || true
   failed=1
 elif ! "$zzdebug" --export-xml "$work/report.elf" "$work/report.xml" ||
      ! python3 -c 'import sys, xml.etree.ElementTree as ET; ET.parse(sys.argv[1])' "$work/report.xml"; then
