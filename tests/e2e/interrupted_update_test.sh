@@ -7,7 +7,7 @@
 # is the old one, and nothing of the installation is left in the folder.
 # Usage: interrupted_update_test.sh PROGRAM HELPER
 set -euo pipefail
-source "$(dirname "$0")/xvfb_session.sh" 1024x768 290 "$0" "$@"
+source "$(dirname "$0")/xvfb_session.sh" 1024x768 390 "$0" "$@"
 export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_DOCUMENTS_DIR="$work/docs" TMPDIR="$work/tmp"
 mkdir -p "$work/docs" "$work/tmp"
 folder="$work/program dir"

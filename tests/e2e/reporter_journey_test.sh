@@ -6,7 +6,7 @@
 # parses and names the same line. A string list and 100 bytes that the program leaks are
 # reported when it ends, in its log, at their lines; a plain run and exit adds no leak report.
 set -euo pipefail
-source "$(dirname "$0")/xvfb_session.sh" 1024x768 560 "$0" "$@"
+source "$(dirname "$0")/xvfb_session.sh" 1024x768 600 "$0" "$@"
 program="$1" zzdebug="$2" body="$3"
 export XDG_DATA_HOME="$work/data"
 "$zzdebug" --options-file "$work/options" DialogKind=0 FreezeSeconds=3 FreezeDetection=1

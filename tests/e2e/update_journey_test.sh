@@ -14,7 +14,7 @@
 # it installs the program. Both files end new, and nothing else is left in the folder.
 # Usage: update_journey_test.sh PROGRAM [good|cut|checksum|busy] RESTART_PROBE HELPER
 set -euo pipefail
-source "$(dirname "$0")/xvfb_session.sh" 1024x768 1050 "$0" "$@"
+source "$(dirname "$0")/xvfb_session.sh" 1024x768 1270 "$0" "$@"
 # The run's temporary folder lies in the journey's own, apart from other people's runs.
 export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_DOCUMENTS_DIR="$work/docs" TMPDIR="$work/tmp"
 mkdir -p "$work/docs" "$work/tmp"
