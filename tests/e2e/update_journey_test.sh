@@ -262,8 +262,7 @@ if ((succeeds)); then
     left="$(find "$folder" -maxdepth 1 -name '*nusetup*')"
     [[ -z "$left" ]] || { echo "left in the program's folder: $left"; failed=1; }
   fi
-  kill "$new" 2>/dev/null || true
-  pid=""
+  pid="$new"
 else
   # The message "Failed to download updates", closed by Return once it has the keyboard.
   box="$(xdotool search --onlyvisible --name '^Tarvolin 2.2$' 2>/dev/null | head -1 || true)"
@@ -274,5 +273,17 @@ else
   [[ "$(sha256sum < "$folder/tarvolin")" == "$before" ]] || { echo "the program file changed"; failed=1; }
   compgen -G "$work/tmp/nupdate-*/nusetup.exe" > /dev/null && { echo "a helper was written"; failed=1; }
   pgrep -f "^$work/tmp/nupdate-.*/nusetup.exe" > /dev/null && { echo "a helper started"; failed=1; }
+fi
+# The program ends here, and the reporter's helper with it: waited for by the clock, so that the
+# session's end finds nothing of theirs left.
+if [[ -n "$pid" ]] && kill -0 "$pid" 2>/dev/null; then
+  ending="$pid $({ pgrep -P "$pid" || true; } | tr '\n' ' ')"
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true  # a child of this shell is collected; the restarted one is not
+  deadline=$((SECONDS + 60))
+  for process in $ending; do
+    while ((SECONDS < deadline)) && kill -0 "$process" 2>/dev/null; do sleep 0.1; done
+  done
+  pid=""
 fi
 exit $failed
