@@ -7,7 +7,7 @@
 # is the old one, and nothing of the installation is left in the folder.
 # Usage: interrupted_update_test.sh PROGRAM HELPER
 set -euo pipefail
-source "$(dirname "$0")/xvfb_session.sh" 1024x768 290 "$0" "$@"
+source "$(dirname "$0")/xvfb_session.sh" 1024x768 390 "$0" "$@"
 export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_DOCUMENTS_DIR="$work/docs" TMPDIR="$work/tmp"
 mkdir -p "$work/docs" "$work/tmp"
 folder="$work/program dir"
@@ -33,8 +33,8 @@ wait "$ended"
 NUSETUP_TEST_STOP_BEFORE=6 NUSETUP_TEST_STOPPED="$work/stopped" \
   "$2" "$ended" X "$folder/tarvolin" " " "$downloads/" "tarvolin,Manual.htm" &
 helper=$!
-stopped=""
-for _ in $(seq 1 300); do
+stopped="" deadline=$((SECONDS + 60))
+while ((SECONDS < deadline)); do
   stopped="$(cat "$work/stopped" 2>/dev/null || true)"
   [[ -n "$stopped" ]] && break
   kill -0 "$helper" 2>/dev/null || break
@@ -49,7 +49,7 @@ wait "$helper" 2>/dev/null || true
 failed=0
 cd "$folder"
 e2e_start "$folder/tarvolin"
-if ! e2e_wait_pixel 512 400 "$e2e_client" 90; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
+if ! e2e_wait_pixel 512 400 "$e2e_client" 120; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
 # The process that shows the window runs the folder's file itself, not the replaced new one.
 [[ "$(readlink "/proc/$pid/exe")" == "$folder/tarvolin" ]] ||
   { echo "the program runs $(readlink "/proc/$pid/exe"), not the folder's program"; failed=1; }

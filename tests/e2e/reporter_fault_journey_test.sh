@@ -19,7 +19,7 @@
 # The first run also opens the details ("click here."), which the helper shows expanded.
 # SHOTS, when given, is a folder that keeps the screenshots.
 set -euo pipefail
-source "$(dirname "$0")/xvfb_session.sh" 1920x1080 420 "$0" "$@"
+source "$(dirname "$0")/xvfb_session.sh" 1920x1080 570 "$0" "$@"
 program="$1" zzdebug="$2" body="$3" servers="$4" shots="${5:-}"
 # One installed copy for every run: its log is the file beside it.
 folder="$work/program"
@@ -56,7 +56,7 @@ start() {
   # loaded machine before the window's first paint: its window is waited for, not its picture.
   local painted=1
   [[ "$*" != *TARVOLIN_TEST_FAULT=* && "$*" != *TARVOLIN_TEST_FREEZE=* ]] || painted=0
-  main_window 90 "$painted" && return 0
+  main_window 120 "$painted" && return 0
   fail "the main window never showed"
   tail -20 "$work/err"
   kill -KILL "$pid" 2>/dev/null || true
@@ -82,11 +82,15 @@ main_window() {
   return 1
 }
 
+# The waits below go by the clock, in milliseconds: the timed ones are held to their limits
+# however long a look takes on a busy machine, and the others are given a minute.
 # helper_of PID: the reporter's helper of that program, in $helper.
 helper_of() {
-  helper=""
-  for _ in $(seq 1 50); do
-    helper="$(pgrep -P "$1" -f -- "--reporter-helper" | head -1)" && [[ -n "$helper" ]] && return 0
+  local deadline=$(($(now_ms) + 30000))
+  while :; do
+    helper="$(pgrep -P "$1" -f -- "--reporter-helper" | head -1)" || true
+    [[ -n "$helper" ]] && return 0
+    [[ $(now_ms) -lt $deadline ]] || break
     sleep 0.1
   done
   fail "program $1 has no reporter's helper"
@@ -94,21 +98,29 @@ helper_of() {
 
 # logged PATTERN SECONDS: waits until the log holds the pattern.
 logged() {
-  for _ in $(seq 1 $(($2 * 50))); do
+  local deadline=$(($(now_ms) + $2 * 1000))
+  while :; do
     grep -qa -- "$1" "$log" 2>/dev/null && return 0
+    [[ $(now_ms) -lt $deadline ]] || return 1
     sleep 0.02
   done
-  return 1
 }
 
 # dialog SECONDS: waits until the report dialog is on the screen; its window in $window.
 dialog() {
-  for _ in $(seq 1 $(($1 * 20))); do
+  local deadline=$(($(now_ms) + $1 * 1000))
+  while :; do
     window="$(xdotool search --onlyvisible --name "$title" 2>/dev/null | head -1)" || true
     [[ -n "$window" ]] && return 0
+    [[ $(now_ms) -lt $deadline ]] || return 1
     sleep 0.05
   done
-  return 1
+}
+
+# dialog_area: the dialog's part of the screen, "WxH+X+Y".
+dialog_area() {
+  xdotool getwindowgeometry --shell "$window" 2>/dev/null |
+    awk -F= '{ v[$1] = $2 } END { print v["WIDTH"] "x" v["HEIGHT"] "+" v["X"] "+" v["Y"] }'
 }
 
 # answer KEY: presses the key in the dialog.
@@ -120,8 +132,8 @@ answer() {
 # ends STATUS SECONDS: the program ends with the status (any for "-", a program this shell did
 # not start) within the time, and its helper within 5 s more.
 ends() {
-  local status=0
-  for _ in $(seq 1 $(($2 * 10))); do
+  local status=0 deadline=$(($(now_ms) + $2 * 1000))
+  while [[ $(now_ms) -lt $deadline ]]; do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
@@ -135,16 +147,25 @@ ends() {
   fi
   pid=""
   [[ -n "$helper" ]] || return 0
-  for _ in $(seq 1 50); do
+  deadline=$(($(now_ms) + 5000))
+  while [[ $(now_ms) -lt $deadline ]]; do
     kill -0 "$helper" 2>/dev/null || return 0
     sleep 0.1
   done
+  kill -0 "$helper" 2>/dev/null || return 0
   fail "the reporter's helper outlived the program"
   kill -KILL "$helper" 2>/dev/null || true
 }
 
 shot() {
   e2e_shot
+  [[ -z "$shots" ]] || cp "$work/shot.png" "$shots/$1.png"
+}
+
+# settled_shot NAME: waits until the dialog's part of the screen stands still, so that it is
+# painted and laid out, and keeps that screenshot.
+settled_shot() {
+  e2e_wait_settled "$(dialog_area)" "" 30 || true
   [[ -z "$shots" ]] || cp "$work/shot.png" "$shots/$1.png"
 }
 
@@ -168,19 +189,18 @@ if start kill-segv; then
   else
     kept=""
     fail "no report of signal 11 from process $sender in the log within $((kept_limit * slack)) ms"
-    head -c 2000 "$log" 2>/dev/null
+    head -c 2000 "$log" 2>/dev/null || true
   fi
   if dialog $((shown_limit * slack / 1000)); then
     shown=$(($(now_ms) - sent))
     helper_of "$pid"
     echo "kill -SEGV: report kept after ${kept:-?} ms (${cpu} ms of processor time; limit $kept_limit ms)," \
       "dialog on the screen after $shown ms (limit $shown_limit ms)"
-    sleep 0.5
-    shot fault-dialog
+    settled_shot fault-dialog
     # "click here." lies 245 x 110 into the dialog when the message takes one line.
     xdotool mousemove --window "$window" 245 110 click 1
-    width=0
-    for _ in $(seq 1 100); do
+    width=0 deadline=$(($(now_ms) + 60000))
+    while [[ $(now_ms) -lt $deadline ]]; do
       if dialog 1 && eval "$(xdotool getwindowgeometry --shell "$window" 2>/dev/null)" && [[ "$WIDTH" -ge 700 ]]; then
         width=$WIDTH
         break
@@ -189,8 +209,7 @@ if start kill-segv; then
     done
     if [[ "$width" -ge 700 ]]; then
       echo "kill -SEGV: the details show expanded, $width pixels wide"
-      sleep 1
-      shot fault-details
+      settled_shot fault-details
     else
       fail "click here. did not bring the expanded details"
     fi
@@ -205,15 +224,15 @@ fi
 # 2. A write through null in the main thread.
 line="$(grep -n "// test fault\$" "$body" | cut -d: -f1)"
 if start null-main TARVOLIN_TEST_FAULT=main; then
-  if ! logged "|ProgramBody.cpp *|.*|$line\[" 10 || ! grep -qa "^RAX: [0-9A-F]\{16\}   RDI: [0-9A-F]\{16\}" "$log"; then
+  if ! logged "|ProgramBody.cpp *|.*|$line\[" 60 || ! grep -qa "^RAX: [0-9A-F]\{16\}   RDI: [0-9A-F]\{16\}" "$log"; then
     fail "the log holds no report with ProgramBody.cpp:$line and the registers"
-    head -c 3000 "$log" 2>/dev/null
+    head -c 3000 "$log" 2>/dev/null || true
   fi
-  if dialog 5; then
+  if dialog 60; then
     helper_of "$pid"
     echo "null write in the main thread: report kept, dialog shown"
     answer Return
-    ends 139 5
+    ends 139 30
   else
     fail "no report dialog"
   fi
@@ -224,12 +243,14 @@ fi
 if start freeze TARVOLIN_TEST_REPORTER_OPTIONS="$work/options" TARVOLIN_TEST_FREEZE=1000000; then
   # The spin is reported after 3 s of it, and the dialog is due 2 s later. The spin began when
   # the program wrote its line (nothing follows it).
-  for _ in $(seq 1 500); do
+  deadline=$((SECONDS + 60))
+  while ((SECONDS < deadline)); do
     grep -q "^test freeze begins" "$work/out" && break
     sleep 0.01
   done
   started="$(stat -c %.3Y "$work/out" | tr -d .)"
-  if dialog $((3 + 1 + shown_limit * slack / 1000)); then
+  # Waited for a minute; the time it came in is held to its limit below.
+  if dialog 60; then
     shown=$(($(now_ms) - started))
     helper_of "$pid"
     echo "freeze: dialog on the screen $shown ms after the spin began (reported after 3000 ms; limit" \
@@ -238,20 +259,26 @@ if start freeze TARVOLIN_TEST_REPORTER_OPTIONS="$work/options" TARVOLIN_TEST_FRE
       fail "the dialog came $shown ms after the spin began, not within $((3000 + shown_limit * slack))"
     spinning || fail "the main thread no longer spins while the dialog shows"
     shot freeze-dialog
-    logged "The application seems to be frozen" 2 || fail "no report in the log"
-    # Escape: the program waits on, and is reported again after another 3 s.
+    logged "The application seems to be frozen" 30 || fail "no report in the log"
+    # Escape: the program waits on, and is reported again after another 3 s. The answer is taken
+    # once the dialog has gone (the next one comes 3 s later at the earliest) or the program ended.
     answer Escape
-    sleep 1
+    deadline=$((SECONDS + 60))
+    while ((SECONDS < deadline)); do
+      kill -0 "$pid" 2>/dev/null || break
+      xdotool search --onlyvisible --name "$title" 2>/dev/null | grep -qx "$window" || break
+      sleep 0.1
+    done
     kill -0 "$pid" 2>/dev/null || fail "Escape ended the program"
-    if dialog 8; then
+    if dialog 60; then
       echo "freeze: Escape waited on; the dialog came again"
       answer Return
-      ends 1 5
+      ends 1 30
     else
       fail "no second dialog after Escape"
     fi
   else
-    fail "no freeze dialog within $((3000 + shown_limit * slack)) ms of the spin"
+    fail "no freeze dialog within a minute of the spin"
     cat "$work/err"
   fi
 fi
@@ -259,11 +286,11 @@ fi
 # 4. An abort sent by another process.
 if start kill-abrt; then
   kill -ABRT "$pid"
-  logged "Signal 6 sent by process $BASHPID" 5 || fail "no report of signal 6 in the log"
-  if dialog 5; then
+  logged "Signal 6 sent by process $BASHPID" 60 || fail "no report of signal 6 in the log"
+  if dialog 60; then
     helper_of "$pid"
     answer Return
-    ends 134 5
+    ends 134 30
   else
     fail "no report dialog"
   fi
@@ -271,11 +298,11 @@ fi
 
 # 5. A write through null in a second thread: the main thread shows the dialog itself.
 if start null-thread TARVOLIN_TEST_FAULT=thread; then
-  logged "Access violation at address" 10 || fail "no report in the log"
-  if dialog 5; then
+  logged "Access violation at address" 60 || fail "no report in the log"
+  if dialog 60; then
     shot thread-fault-dialog
     answer Return
-    ends 139 5
+    ends 139 30
   else
     fail "no report dialog"
   fi
@@ -286,20 +313,20 @@ fifo="$work/http.in"
 mkfifo "$fifo"
 /usr/bin/python3 "$servers" http "$work/web" <"$fifo" >"$work/http.port" 2>"$work/http.err" &
 exec {server}>"$fifo"
-for _ in $(seq 1 100); do [[ -s "$work/http.port" ]] && break; sleep 0.1; done
+e2e_wait_file "$work/http.port" 30 || true
 port="$(head -1 "$work/http.port")"
 "$zzdebug" --options-file "$work/options" FreezeDetection=1 TerminateButtonThreshold=0 WebMethod=1 \
   WebAddress="http://127.0.0.1:$port/upload/report" WebServerPort="$port"
 if start send-restart TARVOLIN_TEST_REPORTER_OPTIONS="$work/options"; then
   first=$pid
   kill -SEGV "$pid"
-  if dialog 5; then
+  if dialog 60; then
     helper_of "$pid"
     shot send-restart-dialog
     # The restart box has the focus; the address field and Send follow.
     answer space
     xdotool key Tab Tab Return
-    e2e_wait_file "$work/web/report" 30 || fail "no upload arrived"
+    e2e_wait_file "$work/web/report" 120 || fail "no upload arrived"
     if ! /usr/bin/python3 - "$work/web/report" <<'PY'; then
 import io, sys, zipfile
 body = open(sys.argv[1], "rb").read()
@@ -309,19 +336,19 @@ sys.exit(0 if any(b"Signal 11 sent by process" in archive.read(n) for n in archi
 PY
       fail "the upload holds no archive with the report"
     fi
-    ends 139 10
-    again=""
-    for _ in $(seq 1 100); do
+    ends 139 60
+    again="" deadline=$((SECONDS + 60))
+    while ((SECONDS < deadline)); do
       again="$(pgrep -fx -- "$folder/tarvolin" | grep -vx "$first" | head -1)" && [[ -n "$again" ]] && break
       sleep 0.1
     done
     if [[ -n "$again" ]]; then
       echo "send and restart: uploaded, ended, started again as process $again"
       pid=$again
-      main_window 90 1 || fail "the program started again shows no main window"
+      main_window 120 1 || fail "the program started again shows no main window"
       helper_of "$pid"
       kill "$pid"
-      ends - 10
+      ends - 60
     else
       fail "the program did not start again"
     fi

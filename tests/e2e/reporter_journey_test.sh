@@ -6,7 +6,7 @@
 # parses and names the same line. A string list and 100 bytes that the program leaks are
 # reported when it ends, in its log, at their lines; a plain run and exit adds no leak report.
 set -euo pipefail
-source "$(dirname "$0")/xvfb_session.sh" 1024x768 400 "$0" "$@"
+source "$(dirname "$0")/xvfb_session.sh" 1024x768 600 "$0" "$@"
 program="$1" zzdebug="$2" body="$3"
 export XDG_DATA_HOME="$work/data"
 "$zzdebug" --options-file "$work/options" DialogKind=0 FreezeSeconds=3 FreezeDetection=1
@@ -29,16 +29,18 @@ journey() {
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
-  sleep 0.5
   if ! grep -q "^ProgramBody.cpp:$line .*InjectTestFault" "$work/trace" 2>/dev/null; then
     echo "$setting: no report through ProgramBody.cpp:$line"
-    cat "$work/trace" "$work/err" 2>/dev/null | tail -40
+    # What is there of the two, or nothing: a missing trace must not end the journey (set -e),
+    # which would leave the other settings untried.
+    { cat "$work/trace" "$work/err" 2>/dev/null || true; } | tail -40
     failed=1
   else
     echo "$setting: $(grep -m1 "^ProgramBody.cpp:$line " "$work/trace")"
   fi
-  # The log holds the report: the program's line in the call stack, the 64-bit registers.
-  deadline=$((SECONDS + 30))
+  # The log holds the report: the program's line in the call stack, the 64-bit registers. The
+  # sanitized program writes it several times slower on a busy machine.
+  deadline=$((SECONDS + 60))
   while ((SECONDS < deadline)); do
     for log in "$program.elf" "$XDG_DATA_HOME"/*/*/"$(basename "$program").elf"; do
       [ -f "$log" ] && cp "$log" "$work/report.elf"
@@ -49,7 +51,7 @@ journey() {
   if ! grep -q "|ProgramBody.cpp *|.*|$line\[" "$work/report.elf" 2>/dev/null ||
      ! grep -q "^RAX: [0-9A-F]\{16\}   RDI: [0-9A-F]\{16\}" "$work/report.elf"; then
     echo "$setting: the log holds no report with ProgramBody.cpp:$line and the registers"
-    head -c 3000 "$work/report.elf" 2>/dev/null
+    head -c 3000 "$work/report.elf" 2>/dev/null || true
     failed=1
   elif ! "$zzdebug" --export-xml "$work/report.elf" "$work/report.xml" ||
        ! python3 - "$work/report.xml" "$line" <<'PY'
@@ -78,7 +80,7 @@ leak_journey() {
   rm -rf "$XDG_DATA_HOME"
   env "$1" "$program" >"$work/out" 2>"$work/err" &
   pid=$!
-  if ! e2e_wait_pixel 512 400 "$e2e_client" 90; then
+  if ! e2e_wait_pixel 512 400 "$e2e_client" 120; then
     echo "$1: the main window never showed"
     tail -20 "$work/err"
     failed=1
@@ -106,7 +108,7 @@ if ! grep -q "Memory Leak: Total size=[0-9]* - Count=2" "$work/report.elf" 2>/de
    ! grep -q "|ProgramBody.cpp *|.*|$list_line\[" "$work/report.elf" ||
    ! grep -q "|ProgramBody.cpp *|.*|$bytes_line\[" "$work/report.elf"; then
   echo "TARVOLIN_TEST_LEAK: the log holds no leak report of the list at line $list_line and the bytes at line $bytes_line"
-  head -c 4000 "$work/report.elf" 2>/dev/null
+  head -c 4000 "$work/report.elf" 2>/dev/null || true
   failed=1
 elif ! "$zzdebug" --export-xml "$work/report.elf" "$work/report.xml" ||
      ! python3 -c 'import sys, xml.etree.ElementTree as ET; ET.parse(sys.argv[1])' "$work/report.xml"; then

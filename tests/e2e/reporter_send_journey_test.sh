@@ -20,7 +20,7 @@ serve() {
   mkfifo "$fifo"
   /usr/bin/python3 "$servers" "$1" "$2" <"$fifo" >"$work/$1.port" 2>"$work/$1.err" &
   exec {fd}>"$fifo"
-  for _ in $(seq 1 100); do [[ -s "$work/$1.port" ]] && break; sleep 0.1; done
+  e2e_wait_file "$work/$1.port" 30
   [[ -s "$work/$1.port" ]] || { echo "the $1 server did not start"; cat "$work/$1.err"; exit 1; }
   printf -v "$3" '%s' "$(head -1 "$work/$1.port")"
 }
@@ -32,27 +32,58 @@ serve http "$work/web" http_port
   MailRecipients=developers@school.example \
   WebMethod=1 WebAddress="http://127.0.0.1:$http_port/upload/report" WebServerPort="$http_port"
 export TARVOLIN_TEST_REPORTER_OPTIONS="$work/options" TARVOLIN_TEST_RAISE=main
+
+# find_window TITLE SECONDS: waits until a window of this title (a pattern) shows; its id in
+# $found, empty if none did.
+find_window() {
+  local deadline=$((SECONDS + $2))
+  while :; do
+    found="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)" || true
+    [[ -z "$found" ]] && ((SECONDS < deadline)) || return 0
+    sleep 0.1
+  done
+}
+# window_gone TITLE SECONDS: waits until no window of this title shows; 1 if one still does.
+window_gone() {
+  local deadline=$((SECONDS + $2))
+  while ((SECONDS < deadline)); do
+    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1
+}
+# report_dialog: waits for the report dialog until it has the keyboard, so that keys typed go to
+# it; its window in $window. The sanitized program starts slowly on a busy machine.
+report_dialog() {
+  find_window '^Error occurred$' 150
+  window="$found"
+  [[ -n "$window" ]] && e2e_wait_focus "$window" 60
+}
+# painted ID: waits until the window's part of the screen stands still, and takes a screenshot.
+# Only the pictures kept for a person depend on it: a window that keeps changing is shot as it is.
+painted() {
+  local area
+  area="$(xdotool getwindowgeometry --shell "$1" 2>/dev/null |
+    awk -F= '{ v[$1] = $2 } END { print v["WIDTH"] "x" v["HEIGHT"] "+" v["X"] "+" v["Y"] }')" || true
+  [[ "$area" == [0-9]*x[0-9]*+* ]] && e2e_wait_settled "$area" "" 30 && return 0
+  e2e_shot || true
+}
+
 e2e_start "$program"
-window="$(xdotool search --sync --onlyvisible --name '^Error occurred$' | head -1)"
-[[ -n "$window" ]] || { echo "no report dialog"; cat "$work/err"; exit 1; }
-sleep 1
-e2e_shot
+report_dialog || { echo "no report dialog"; cat "$work/err"; exit 1; }
+painted "$window"
 [[ -z "$shots" ]] || cp "$work/shot.png" "$shots/send-dialog.png"
 failed=0
 # The address field has the focus; Tab reaches Send.
 xdotool type --delay 20 "teacher@school.example"
 xdotool key Tab Return
-progress=""
-for _ in $(seq 1 100); do
-  progress="$(xdotool search --onlyvisible --name '^Send\.$' 2>/dev/null | head -1)" && [[ -n "$progress" ]] && break
-  sleep 0.1
-done
+find_window '^Send\.$' 60
+progress="$found"
 if [[ -z "$progress" ]]; then
   echo "no progress window while sending"
   failed=1
 else
-  sleep 0.5
-  e2e_shot
+  painted "$progress"
   [[ -z "$shots" ]] || cp "$work/shot.png" "$shots/send-progress.png"
   # The window in the middle of the screen, with its status line naming the step.
   eval "$(xdotool getwindowgeometry --shell "$progress")"
@@ -60,7 +91,7 @@ else
 fi
 
 # The mail: its envelope, the archive, and the raised message in the report inside.
-e2e_wait_file "$work/mail/mail1.eml" 60 || { echo "no mail arrived"; cat "$work/smtp.err"; failed=1; }
+e2e_wait_file "$work/mail/mail1.eml" 120 || { echo "no mail arrived"; cat "$work/smtp.err"; failed=1; }
 if [[ -s "$work/mail/mail1.eml" ]]; then
   /usr/bin/python3 - "$work/mail/mail1.eml" "$work/mail" <<'PY' || failed=1
 import email, io, struct, sys, zipfile
@@ -88,7 +119,7 @@ PY
 fi
 
 # The upload: a multipart body with the archive as el_upload_file_0.
-e2e_wait_file "$work/web/report" 60 || { echo "no upload arrived"; cat "$work/http.err"; failed=1; }
+e2e_wait_file "$work/web/report" 120 || { echo "no upload arrived"; cat "$work/http.err"; failed=1; }
 if [[ -s "$work/web/report" ]]; then
   if grep -aq 'name="el_upload_file_0"' "$work/web/report"; then
     echo "upload: el_upload_file_0 ($(stat -c %s "$work/web/report") bytes)"
@@ -106,34 +137,26 @@ closed_port="$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind((
   MailMethod=2 MailServer=127.0.0.1 MailServerPort="$closed_port" MailSender=reporter@school.example \
   MailRecipients=developers@school.example
 e2e_start "$program"
-window="$(xdotool search --sync --onlyvisible --name '^Error occurred$' | head -1)"
-[[ -n "$window" ]] || { echo "no report dialog in run 2"; cat "$work/err"; exit 1; }
-sleep 1
+report_dialog || { echo "no report dialog in run 2"; cat "$work/err"; exit 1; }
 # The address field has the focus; Tab reaches Send.
 xdotool key Tab Return
-box=""
-for _ in $(seq 1 200); do
-  box="$(xdotool search --onlyvisible --name '^Error\.$' 2>/dev/null | head -1)" && [[ -n "$box" ]] && break
-  sleep 0.1
-done
+find_window '^Error\.$' 60
+box="$found"
 if [[ -z "$box" ]]; then
   echo "no Error. box when the mail server refused"
   failed=1
 else
-  sleep 0.5
-  e2e_shot
+  painted "$box"
   [[ -z "$shots" ]] || cp "$work/shot.png" "$shots/send-error.png"
   progress="$(xdotool search --onlyvisible --name '^Send\.$' 2>/dev/null | head -1)"
   [[ -n "$progress" ]] || { echo "the progress window was gone behind the Error. box"; failed=1; }
   eval "$(xdotool getwindowgeometry --shell "$box")"
   echo "Error. box at ($X, $Y), $WIDTH x $HEIGHT"
-  xdotool windowactivate --sync "$box" 2>/dev/null || true
+  # Return goes to the box once it has the keyboard.
+  xdotool windowactivate "$box" 2>/dev/null || true
+  e2e_wait_focus "$box" 60 || failed=1
   xdotool key Return
-  for _ in $(seq 1 100); do
-    xdotool search --onlyvisible --name '^Error\.$' >/dev/null 2>&1 || break
-    sleep 0.1
-  done
-  if xdotool search --onlyvisible --name '^Error\.$' >/dev/null 2>&1; then echo "Return left the Error. box"; failed=1; fi
+  window_gone '^Error\.$' 60 || { echo "Return left the Error. box"; failed=1; }
 fi
 kill "$pid" 2>/dev/null || true
 wait "$pid" 2>/dev/null || true

@@ -14,7 +14,7 @@
 # it installs the program. Both files end new, and nothing else is left in the folder.
 # Usage: update_journey_test.sh PROGRAM [good|cut|checksum|busy] RESTART_PROBE HELPER
 set -euo pipefail
-source "$(dirname "$0")/xvfb_session.sh" 1024x768 590 "$0" "$@"
+source "$(dirname "$0")/xvfb_session.sh" 1024x768 1270 "$0" "$@"
 # The run's temporary folder lies in the journey's own, apart from other people's runs.
 export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_DOCUMENTS_DIR="$work/docs" TMPDIR="$work/tmp"
 mkdir -p "$work/docs" "$work/tmp"
@@ -64,7 +64,7 @@ printf 'Use it in class.\n' > "$served/eula.txt"
 mkfifo "$work/server.in"
 python3 "$(dirname "$0")/../platform/net/loopback_server.py" http "$served" < "$work/server.in" > "$work/port" 2>&1 &
 exec 5> "$work/server.in"
-e2e_wait_file "$work/port" 20 || { echo "the update server did not start"; exit 1; }
+e2e_wait_file "$work/port" 30 || { echo "the update server did not start"; exit 1; }
 port="$(head -1 "$work/port")"
 base="http://127.0.0.1:$port"
 path="/tarvolin"
@@ -94,13 +94,13 @@ INF
 before="$(sha256sum < "$folder/tarvolin")"
 cd "$folder"
 TARVOLIN_TEST_UPDATE_URL="$base/tarvolin.inf" e2e_start "$folder/tarvolin"
-if ! e2e_wait_pixel 512 400 "$e2e_client" 90; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
+if ! e2e_wait_pixel 512 400 "$e2e_client" 120; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
 failed=0
 # Help > Check for Updates: the second entry of the Help menu, clicked.
 e2e_open_menu 256 38 || failed=1
 xdotool mousemove 300 81 click 1
-wizard=""
-for _ in $(seq 1 100); do
+wizard="" deadline=$((SECONDS + 60))
+while ((SECONDS < deadline)); do
   wizard="$(xdotool search --name '^Application update$' 2>/dev/null | head -1 || true)"
   [[ -n "$wizard" ]] && break
   sleep 0.3
@@ -109,7 +109,7 @@ done
 # The wizard's place on the screen, "WxH+X+Y"; what it shows is read once it stands still.
 wizard_area="$(xdotool getwindowgeometry --shell "$wizard" |
   awk -F= '{ v[$1] = $2 } END { print v["WIDTH"] "x" v["HEIGHT"] "+" v["X"] "+" v["Y"] }')"
-e2e_wait_settled "$wizard_area" "" 20 || true
+e2e_wait_settled "$wizard_area" "" 60 || true
 # The billboard's top left pixel (the sky's first row, #204080) stands at the form's client
 # point (9, 27): it places the form on the screen, and it is the picture we drew.
 e2e_shot
@@ -128,13 +128,13 @@ billboard() {
 billboard "page 0"
 # Every page's action button sits at the page's (224, 224), 91 x 25: its centre.
 # Each click is followed by its page: the wizard shows something else (a page being downloaded
-# changes all the time, so it need not stand still for long).
+# changes all the time, so it is given 10 s to stand still and then taken as it is).
 click_and_wait() {  # click_and_wait X Y
-  local was
+  local was deadline=$((SECONDS + 60))
   was="$(e2e_area "$wizard_area")"
   xdotool mousemove "$1" "$2" click 1
-  for _ in $(seq 1 100); do [[ "$(e2e_area "$wizard_area")" != "$was" ]] && break; sleep 0.2; done
-  e2e_wait_settled "$wizard_area" "" 3 || true
+  while ((SECONDS < deadline)); do [[ "$(e2e_area "$wizard_area")" != "$was" ]] && break; sleep 0.2; done
+  e2e_wait_settled "$wizard_area" "" 10 || true
 }
 button() { click_and_wait $((bx + 396)) $((by + 217)); }
 button                  # Start: page 1
@@ -151,7 +151,8 @@ e2e_shot; shot download
 # The download takes as long as the program file is big (a test build's is large): it ends on
 # the last page, or with the message box for a failed download (titled as the program).
 size="$(stat -c %s "$served/tarvolin")"
-for _ in $(seq 1 2400); do
+deadline=$((SECONDS + 600))
+while ((SECONDS < deadline)); do
   kill -0 "$pid" 2>/dev/null || break
   if ((succeeds)); then
     arrived="$(find "$work/tmp" -maxdepth 2 -path "$work/tmp/nupdate-*/tarvolin" -size "${size}c" 2>/dev/null | head -1 || true)"
@@ -162,14 +163,15 @@ for _ in $(seq 1 2400); do
   sleep 0.2
 done
 # The last page, or the message box, once painted.
-e2e_wait_settled "$wizard_area" "" 30 || true
+e2e_wait_settled "$wizard_area" "" 60 || true
 e2e_shot; shot done
 if ((succeeds)); then
   # Restart; given again when the program, still checking the file, had not yet shown the page.
   box=""
   for _ in 1 2 3; do
     button
-    for _ in $(seq 1 50); do
+    deadline=$((SECONDS + 30))
+    while ((SECONDS < deadline)); do
       box="$(xdotool search --onlyvisible --name '^Tarvolin 2.2$' 2>/dev/null | head -1 || true)"
       [[ -n "$box" ]] && break 2
       sleep 0.2
@@ -178,9 +180,16 @@ if ((succeeds)); then
   # The journey's figure: from the old process's end to the new main window painted, timed by
   # the probe, which watches from before the answer. The file is compared only afterwards, so
   # that reading the whole program twice is not counted.
-  "$probe" "$pid" "${e2e_client#\#}" 60 > "$work/restart" 2>&1 &
+  # It is given 240 s for each half: the old program's end (in the busy kind after the other
+  # helper has gone on) and the new one's start, sanitized on a busy machine.
+  "$probe" "$pid" "${e2e_client#\#}" 240 > "$work/restart" 2>&1 &
   watcher=$!
-  sleep 0.5
+  # The answer waits until the probe watches: once connected, it sleeps between its looks.
+  deadline=$((SECONDS + 60))
+  while ((SECONDS < deadline)) && kill -0 "$watcher" 2>/dev/null; do
+    [[ "$(cat "/proc/$watcher/wchan" 2>/dev/null)" == *nanosleep* ]] && break
+    sleep 0.05
+  done
   # The question box, titled as the program: its two buttons and their margins need 180 pixels,
   # and the question beside the icon widens it past that. A box without its text stays narrow.
   if [[ -z "$box" ]]; then
@@ -191,7 +200,7 @@ if ((succeeds)); then
     (( width > 200 )) || { echo "the restart question box is $width pixels wide: its text is missing"; failed=1; }
   fi
   look question
-  [[ -z "$box" ]] || e2e_wait_focus "$box" 20 || failed=1
+  [[ -z "$box" ]] || e2e_wait_focus "$box" 60 || failed=1
   if [[ "$kind" == busy ]]; then
     # The other installation: a new manual, its helper stopped before it replaces the old one
     # (its steps: 1 the journal, 2 staging, 3 keeping the old manual, 4 replacing it). The program
@@ -206,14 +215,14 @@ if ((succeeds)); then
     NUSETUP_TEST_STOP_BEFORE=4 NUSETUP_TEST_STOPPED="$work/stopped" \
       "$helper" "$ended" X "$folder/no program" " " "$work/other/" "Manual.htm" > /dev/null 2>&1 &
     other=$!
-    e2e_wait_file "$work/stopped" 30 || { echo "the other helper never stopped"; exit 1; }
+    e2e_wait_file "$work/stopped" 60 || { echo "the other helper never stopped"; exit 1; }
   fi
   xdotool key Return    # Yes
   if [[ "$kind" == busy ]]; then
     # The program's helper, once it has the folder open to wait for it: the folder is as the
     # other installation left it, and the program not yet replaced.
-    own=""
-    for _ in $(seq 1 150); do
+    own="" deadline=$((SECONDS + 60))
+    while ((SECONDS < deadline)); do
       own="$(pgrep -f "^$work/tmp/nupdate-.*/nusetup.exe" | head -1 || true)"
       # Read whole before the search: a search that stops at its first find would end the
       # reading with a broken pipe, and the pipeline would count as failed.
@@ -253,17 +262,28 @@ if ((succeeds)); then
     left="$(find "$folder" -maxdepth 1 -name '*nusetup*')"
     [[ -z "$left" ]] || { echo "left in the program's folder: $left"; failed=1; }
   fi
-  kill "$new" 2>/dev/null || true
-  pid=""
+  pid="$new"
 else
   # The message "Failed to download updates", closed by Return once it has the keyboard.
   box="$(xdotool search --onlyvisible --name '^Tarvolin 2.2$' 2>/dev/null | head -1 || true)"
-  [[ -z "$box" ]] || e2e_wait_focus "$box" 20 || failed=1
+  [[ -z "$box" ]] || e2e_wait_focus "$box" 60 || failed=1
   xdotool key Return
   gone_window "Tarvolin 2.2" || failed=1
   kill -0 "$pid" 2>/dev/null || { echo "the program ended"; failed=1; }
   [[ "$(sha256sum < "$folder/tarvolin")" == "$before" ]] || { echo "the program file changed"; failed=1; }
   compgen -G "$work/tmp/nupdate-*/nusetup.exe" > /dev/null && { echo "a helper was written"; failed=1; }
   pgrep -f "^$work/tmp/nupdate-.*/nusetup.exe" > /dev/null && { echo "a helper started"; failed=1; }
+fi
+# The program ends here, and the reporter's helper with it: waited for by the clock, so that the
+# session's end finds nothing of theirs left.
+if [[ -n "$pid" ]] && kill -0 "$pid" 2>/dev/null; then
+  ending="$pid $({ pgrep -P "$pid" || true; } | tr '\n' ' ')"
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true  # a child of this shell is collected; the restarted one is not
+  deadline=$((SECONDS + 60))
+  for process in $ending; do
+    while ((SECONDS < deadline)) && kill -0 "$process" 2>/dev/null; do sleep 0.1; done
+  done
+  pid=""
 fi
 exit $failed
