@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 #include "platform/runtime/Processes.h"
 #include "platform/runtime/SysUtils.h"
@@ -51,9 +53,16 @@ void DeleteSharedBlock(TSharedBlock& block, bool publisher) {
 
 namespace {
 
-TSharedBlock& OwnSharedBlock() {
-  static TSharedBlock block;
-  return block;
+// One published block per module whose options this copy published: a publication replaces
+// only the block of its own module, so another module's published options stay readable.
+struct TPublishedBlocks {
+  std::mutex Lock;
+  std::map<uintptr_t, TSharedBlock> Blocks;
+};
+
+TPublishedBlocks& PublishedBlocks() {
+  static auto* blocks = new TPublishedBlocks;
+  return *blocks;
 }
 
 }  // namespace
@@ -63,10 +72,15 @@ void PublishSharedOptions(const TZuroriZodModuleOptions& options) {
   TMemoryStream stream;
   stream.WriteValue<uint8_t>(1);
   options.SaveToStream(stream);
-  DeleteSharedBlock(OwnSharedBlock(), true);
+  TPublishedBlocks& published = PublishedBlocks();
+  std::lock_guard lock(published.Lock);
+  TSharedBlock& block = published.Blocks[options.OwnerModule];
+  DeleteSharedBlock(block, true);
   const size_t size = static_cast<size_t>(stream.Size());
-  if (CreateSharedBlock(options.OwnerModule, size, OwnSharedBlock()))
-    std::memcpy(OwnSharedBlock().Data, stream.Memory(), std::min(size, OwnSharedBlock().DataSize));
+  if (CreateSharedBlock(options.OwnerModule, size, block))
+    std::memcpy(block.Data, stream.Memory(), std::min(size, block.DataSize));
+  else
+    published.Blocks.erase(options.OwnerModule);
 }
 
 void LoadSharedOptions(TZuroriZodModuleOptions& options) {
@@ -91,7 +105,12 @@ void LoadSharedOptions(TZuroriZodModuleOptions& options) {
   DeleteSharedBlock(block, false);
 }
 
-void DoneSharedOptions() { DeleteSharedBlock(OwnSharedBlock(), true); }
+void DoneSharedOptions() {
+  TPublishedBlocks& published = PublishedBlocks();
+  std::lock_guard lock(published.Lock);
+  for (auto& [module, block] : published.Blocks) DeleteSharedBlock(block, true);
+  published.Blocks.clear();
+}
 
 namespace {
 

@@ -26,7 +26,7 @@ bool CreateSharedBlock(uintptr_t module, size_t dataSize, TSharedBlock& block);
 void DeleteSharedBlock(TSharedBlock& block, bool publisher);
 void PublishSharedOptions(const TZuroriZodModuleOptions& options);
 void LoadSharedOptions(TZuroriZodModuleOptions& options);
-// Drops this module's published block (at shut-down).
+// Drops every block this copy published (at shut-down).
 void DoneSharedOptions();
 
 // Options that publish every change and reread the published block before use.

@@ -394,6 +394,41 @@ TEST(SharedOptions, PublishedOptionsReachAnotherCopy) {
   DoneSharedOptions();
 }
 
+// Each module's options keep their own block: publishing one module's options must not take
+// away what another module published before.
+TEST(SharedOptions, EachModuleKeepsItsOwnPublication) {
+  struct Case {
+    uintptr_t module;
+    const char* server;
+  };
+  const Case cases[] = {
+      {0x7A610000, "smtp.first.example"}, {0x7A620000, "smtp.second.example"}, {0x7A630000, "smtp.third.example"}};
+  std::vector<std::unique_ptr<TZuroriZodModuleOptionsEx>> publishers;
+  for (const Case& c : cases) {
+    publishers.push_back(std::make_unique<TZuroriZodModuleOptionsEx>(""));
+    publishers.back()->OwnerModule = c.module;
+    publishers.back()->MailServer = c.server;
+    publishers.back()->PublishShared();
+  }
+  // The first module publishes again after the others: the others' blocks stay as they were.
+  publishers[0]->MailServer = "smtp.again.example";
+  publishers[0]->PublishShared();
+  const char* const expected[] = {"smtp.again.example", "smtp.second.example", "smtp.third.example"};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    TZuroriZodModuleOptionsEx reader("");
+    reader.OwnerModule = cases[i].module;
+    reader.ReloadShared();
+    EXPECT_EQ(reader.MailServer, expected[i]) << std::hex << cases[i].module;
+  }
+  // Shut-down takes every block this copy published.
+  DoneSharedOptions();
+  for (const Case& c : cases) {
+    TSharedBlock probe;
+    EXPECT_FALSE(CreateSharedBlock(c.module, 0, probe)) << std::hex << c.module;
+    DeleteSharedBlock(probe, false);
+  }
+}
+
 TEST(SharedOptions, EmptyOrDamagedBlocksChangeNothing) {
   constexpr uintptr_t kModule = 0x7A5E0000;
   TZuroriZodModuleOptionsEx reader("");
