@@ -503,6 +503,8 @@ int32_t TZuroriZodExceptionsFilters::Add(const TZuroriZodExceptionFilter& filter
 }
 
 void TZuroriZodExceptionsFilters::Delete(int32_t index) {
+  // An index outside the list would erase past its end.
+  if (index < 0 || index >= Count()) throw EListError("List index out of bounds (" + std::to_string(index) + ")");
   FItems.erase(FItems.begin() + index);
   FOwner.Changed();
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -414,6 +415,26 @@ TEST(ModuleOptions, AssignFiltersAndLogFile) {
   log.LogFlags = 8;
   EXPECT_EQ(log.GetLogFileName(""), (dir / ("prog_" + GetComputerNameSafe() + ".elf")).string());
   std::filesystem::remove_all(dir);
+}
+
+// Deleting a filter outside the list must be refused, not erase memory past the list's end.
+TEST(ModuleOptions, FilterIndexOutsideTheListIsRefused) {
+  TZuroriZodModuleOptions o("");
+  o.Filters().Add({1, "EAbort", "", 0, 0, 0, 0});
+  o.Filters().Add({1, "EOSError", "", 0, 0, 0, 0});
+  for (const int32_t index : {-1, 2, 3, INT32_MAX, INT32_MIN}) {
+    SCOPED_TRACE(index);
+    const std::string expected = "List index out of bounds (" + std::to_string(index) + ")";
+    try {
+      o.Filters().Delete(index);
+      ADD_FAILURE() << "Delete accepted the index";
+    } catch (const EListError& e) {
+      EXPECT_EQ(e.Message(), expected);
+    }
+    ASSERT_EQ(o.Filters().Count(), 2);
+    EXPECT_EQ(o.Filters().Items(0).ExceptionClass, "EAbort");
+    EXPECT_EQ(o.Filters().Items(1).ExceptionClass, "EOSError");
+  }
 }
 
 TEST(ReporterTexts, DefaultsAndTables) {
