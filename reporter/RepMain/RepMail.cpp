@@ -304,7 +304,8 @@ bool SmtpSendToAll(bool direct, const std::string& sender, const std::string& se
                result;
     }
   } catch (const Exception&) {
-    result = false;
+    // The recipients not yet reached are given up; one already served still got the report,
+    // and calling that a failure would have a retry send it to them again.
     ReportStepFailure(eeEmailSMTPError, "SMTP");
   }
   CloseSendProgress();

@@ -448,6 +448,44 @@ TEST_F(MailTest, DirectDeliveryGoesToTheExchangerOfEachDomain) {
   EXPECT_EQ(got.find("AUTH"), std::string::npos);
 }
 
+// A domain whose exchanger cannot be found ends the round: the recipients after it are not tried,
+// those before it keep their delivery, and the channel succeeds when one of them got the report.
+TEST_F(MailTest, AnUnknownDomainEndsTheRoundButKeepsADeliveryBeforeIt) {
+  TDnsResponder dns([](const std::string& query) {
+    int32_t pos = 13;
+    std::string name;
+    DnsReadName(query, pos, name);
+    if (name != "good.test") return DnsAnswer(name, 15, 3, {});  // no such domain
+    return DnsAnswer(name, 15, 0, {DnsRecord(15, std::string("\0\x05", 2) + DnsLabels("localhost"))});
+  });
+  DnsPort = static_cast<uint16_t>(dns.Port());
+  SetDnsServers({"127.0.0.1"});
+  struct TCase {
+    const char* Recipients;
+    bool Sent;
+  };
+  const TCase cases[] = {
+      {"x@good.test; y@bad.test", true},
+      {"y@bad.test; x@good.test", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Recipients);
+    ClearLastReporterError();
+    TScriptedServer exchanger("220 ready\r\n", {"250 hi\r\n", "250 reset\r\n", "250 sender\r\n", "250 ok\r\n",
+                                                "354 go\r\n", "250 queued\r\n"});
+    DirectSmtpPort = static_cast<uint16_t>(exchanger.Port());
+    TStringList files;
+    EXPECT_EQ(SmtpSendToAll(true, "a@b.c", "ignored", files, nullptr, "b", "s", c.Recipients, "", "", 25), c.Sent);
+    // The failed lookup is the channel's warning either way.
+    EXPECT_EQ(LastReporterErrorCode(), eeEmailSMTPError);
+    EXPECT_NE(LastReporterErrorMessage().find("Cannot resolve the \"bad.test\" MX record."), std::string::npos)
+        << LastReporterErrorMessage();
+    if (!c.Sent) continue;
+    const std::string got = exchanger.Received();
+    EXPECT_NE(got.find("RCPT TO:<x@good.test>\r\nDATA\r\n"), std::string::npos) << got;
+  }
+}
+
 // The progress routines drive a window with a status item 100 and a bar 101.
 TEST(SendProgress, StatusAndBarOfThePlainWindow) {
   WNDCLASS wc;
