@@ -91,6 +91,8 @@ void OnCatchEnd(void* value, const std::type_info* type, bool rethrown) {
 // The report of an exception that no frame catches, from the throwing frames themselves when
 // they are intact, else from the copy taken at the throw.
 void ReportUncaught(const TUncaughtInfo& info) {
+  // Reporting switched off, or a thread kept out of reports: the thread or process ends unreported.
+  if (!IsReportingEnabled() || !IsThreadNotExcluded(GetCurrentThreadId())) return;
   // A synchronized method's exception left its frames behind on the thread that ran it.
   const bool synchronized = AdoptSynchronizedRaise(info.Object);
   std::unique_ptr<TObject> made;

@@ -173,18 +173,22 @@ void TExceptionThread::Execute() {
     if (message.Kind == rqFault) {
       try {
         TFaultRecord& fault = *static_cast<TFaultRecord*>(message.Data);
-        const std::unique_ptr<TObject> object = FaultException(fault);
-        const TExceptionRecord record = FaultExceptionRecord(fault);
-        TExceptNotifyParams params;
-        params.Context = &fault.Context;
-        params.OsExceptionRecord = &record;
-        params.StackBytes =
-            std::make_shared<std::vector<uint8_t>>(fault.StackCopy, fault.StackCopy + fault.StackCopySize);
-        params.ThreadId = fault.ThreadId;
-        params.RaisingThreadRuns = false;
-        params.EndsAfterReport = true;
-        gFaultWaiting = true;
-        HandleReportedException(object.get(), fault.Context.Rip, false, 0, ReporterModuleHandle(), 0, params);
+        // Asked here, not in the signal handler: the exclusion list is under a lock. Unreported,
+        // the fault still ends the process.
+        if (IsReportingEnabled() && IsThreadNotExcluded(fault.ThreadId)) {
+          const std::unique_ptr<TObject> object = FaultException(fault);
+          const TExceptionRecord record = FaultExceptionRecord(fault);
+          TExceptNotifyParams params;
+          params.Context = &fault.Context;
+          params.OsExceptionRecord = &record;
+          params.StackBytes =
+              std::make_shared<std::vector<uint8_t>>(fault.StackCopy, fault.StackCopy + fault.StackCopySize);
+          params.ThreadId = fault.ThreadId;
+          params.RaisingThreadRuns = false;
+          params.EndsAfterReport = true;
+          gFaultWaiting = true;
+          HandleReportedException(object.get(), fault.Context.Rip, false, 0, ReporterModuleHandle(), 0, params);
+        }
       } catch (...) {
         // the process ends by the signal in any case
       }

@@ -264,6 +264,8 @@ int main(int argc, char** argv) {
       options.Set(&TZuroriZodModuleOptions::DialogKind, 0);
     }
   }
+  // Reporting switched off while the reporter runs: nothing is to be reported.
+  if (GetEnvironmentVariable("CAPTURE_REPORTING") == "off") SetReportingEnabled(false);
   gTrace = argv[2];
   GlobalEvents().ExceptionNotify = TraceReport;
   GlobalEvents().HandledExceptionNotify = TraceReport;

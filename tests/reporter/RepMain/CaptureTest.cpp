@@ -105,6 +105,25 @@ TEST(Capture, AnUncaughtThrowInAWorkerIsReportedBeforeItsFramesUnwindThenOnlyThe
   EXPECT_TRUE(run.Has("end"));
 }
 
+// With reporting switched off, an exception that nothing catches and a fault are not reported,
+// and they end the worker or the process just as they do when reported.
+TEST(Capture, WithReportingSwitchedOffNothingUncaughtIsReported) {
+  const struct Case {
+    const char* mode;
+    uint32_t exitCode;
+    const char* lastLine;
+  } cases[] = {
+      {"worker-throw", 0, "end"},
+      {"null-worker", kKilledBySegv, nullptr},
+  };
+  for (const Case& c : cases) {
+    const TChildRun run = RunChild(c.mode, {{"CAPTURE_REPORTING", "off"}});
+    EXPECT_EQ(run.ExitCode, c.exitCode) << c.mode << "\n" << Joined(run);
+    EXPECT_EQ(run.Reports(), 0u) << c.mode << "\n" << Joined(run);
+    if (c.lastLine) EXPECT_TRUE(run.Has(c.lastLine)) << c.mode << "\n" << Joined(run);
+  }
+}
+
 TEST(Capture, AClickHandlersThrowIsReportedOnceInPlaceOfTheFrameworksBox) {
   const TChildRun run = RunChild("click", {{"QT_QPA_PLATFORM", "offscreen"}});
   EXPECT_EQ(run.ExitCode, 0u) << Joined(run);
