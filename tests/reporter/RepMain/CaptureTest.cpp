@@ -120,7 +120,9 @@ TEST(Capture, WithReportingSwitchedOffNothingUncaughtIsReported) {
     const TChildRun run = RunChild(c.mode, {{"CAPTURE_REPORTING", "off"}});
     EXPECT_EQ(run.ExitCode, c.exitCode) << c.mode << "\n" << Joined(run);
     EXPECT_EQ(run.Reports(), 0u) << c.mode << "\n" << Joined(run);
-    if (c.lastLine) EXPECT_TRUE(run.Has(c.lastLine)) << c.mode << "\n" << Joined(run);
+    if (c.lastLine) {
+      EXPECT_TRUE(run.Has(c.lastLine)) << c.mode << "\n" << Joined(run);
+    }
   }
 }
 
