@@ -11,7 +11,7 @@
 # #466EA0 on its last (a vertical gradient), other rows are white; an open bar item is #C4D2E4.
 # E2E_SHOTS=folder keeps the screenshots.
 set -euo pipefail
-source "$(dirname "$0")/xvfb_session.sh" 1024x768 400 "$0" "$@"
+source "$(dirname "$0")/xvfb_session.sh" 1024x768 520 "$0" "$@"
 source "$(dirname "$0")/simulation_helpers.sh"
 program="$1"
 export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
@@ -201,8 +201,17 @@ if e2e_new_2d_simulation; then
   # while), the second is taken once it has gone and the screen stands still.
   xdotool mousemove $((x - 60)) $((y - 40)) click 1
   e2e_wait_settled 1024x768+0+0 "" 20 || true
-  xdotool mousemove $((x - 58)) $((y - 38))
-  e2e_until 30 hint_shows || echo "no hint came up"
+  # The hint shows for a few seconds of the program's time; a busy machine can let that pass
+  # between two looks. It comes again when the mouse leaves the picture and rests there anew.
+  end=$((SECONDS + 120)) shown=""
+  while ((SECONDS < end)); do
+    xdotool mousemove $((x - 58)) $((y - 38))
+    if e2e_until 15 hint_shows; then shown=1; break; fi
+    xdotool mousemove 900 700
+    e2e_until 30 hint_gone || true
+    xdotool mousemove $((x - 60)) $((y - 40))
+  done
+  [[ -n "$shown" ]] || echo "no hint came up"
   keep 6-hint
   cp "$work/shot.png" "$work/hint.png"
   xdotool mousemove 900 700

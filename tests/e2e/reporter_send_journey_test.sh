@@ -83,11 +83,16 @@ if [[ -z "$progress" ]]; then
   echo "no progress window while sending"
   failed=1
 else
-  painted "$progress"
-  [[ -z "$shots" ]] || cp "$work/shot.png" "$shots/send-progress.png"
-  # The window in the middle of the screen, with its status line naming the step.
-  eval "$(xdotool getwindowgeometry --shell "$progress")"
-  echo "progress window at ($X, $Y), $WIDTH x $HEIGHT"
+  # The window in the middle of the screen, with its status line naming the step. It goes once
+  # the mail is sent, which can be at once: its place is read first, and only if it is still there.
+  if geometry="$(xdotool getwindowgeometry --shell "$progress" 2>/dev/null)"; then
+    eval "$geometry"
+    echo "progress window at ($X, $Y), $WIDTH x $HEIGHT"
+  fi
+  if [[ -n "$shots" ]]; then
+    painted "$progress"
+    cp "$work/shot.png" "$shots/send-progress.png"
+  fi
 fi
 
 # The mail: its envelope, the archive, and the raised message in the report inside.
