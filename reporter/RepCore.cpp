@@ -324,10 +324,10 @@ std::string StripVsHostSuffix(const std::string& name) { return ReplaceAllText(n
 namespace {
 
 // A bare file name lives in the user's reporter folder; a file that cannot be written where it
-// is named moves there too.
+// is named moves there too. Only the reporter's own folder is ever made: a missing folder of a
+// named path is not ours to create, so its file moves.
 bool ResolveIniFile(std::string& file) {
   if (file.find('/') == std::string::npos) file = AddTrailingBackslash(GetUserDataFolder()) + file;
-  ForceFolder(fs::path(file).parent_path().string());
   return ResolveAccessibleFile(file, false, false);
 }
 

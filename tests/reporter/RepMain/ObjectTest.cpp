@@ -320,6 +320,24 @@ TEST(CoreHelpers, IniValuesLiveInTheReporterFolder) {
   EXPECT_TRUE(WriteIniString("/proc/moved.ini", "S", "K", "V"));
   EXPECT_EQ(ReadIniString("/proc/moved.ini", "S", "K", ""), "V");
   EXPECT_TRUE(fs::exists(root / "ZuroriZod" / "moved.ini"));
+  // A named folder that is missing is not made, for reading or writing: the file moves to the
+  // reporter's folder under its own name.
+  const fs::path away = root / "away";
+  fs::create_directories(away);
+  struct Case {
+    fs::path file;
+    const char* value;
+  };
+  const Case cases[] = {{away / "missing" / "one.ini", "1"}, {away / "gone" / "deeper" / "two.ini", "2"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file.string());
+    EXPECT_EQ(ReadIniString(c.file.string(), "S", "K", "none"), "none");
+    EXPECT_TRUE(fs::is_empty(away));
+    EXPECT_TRUE(WriteIniString(c.file.string(), "S", "K", c.value));
+    EXPECT_TRUE(fs::is_empty(away));
+    EXPECT_EQ(ReadIniString(c.file.string(), "S", "K", ""), c.value);
+    EXPECT_TRUE(fs::exists(root / "ZuroriZod" / c.file.filename()));
+  }
   fs::remove_all(root);
   unsetenv("XDG_DATA_HOME");
 }
