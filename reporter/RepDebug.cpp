@@ -401,6 +401,19 @@ const TELBinDebugScanner::TEntry* TELBinDebugScanner::LastAtOrBelow(const std::v
   return found;
 }
 
+// The expanded symbol and line arrays are searched like the map's tables: where several entries
+// share the offset asked for, the first of them answers (a procedure's first line, not a later
+// line the compiler put at the same address).
+namespace {
+
+template <typename T>
+const T* CachedAtOrBelow(const std::vector<T>& list, uint32_t offset) {
+  const int i = SearchNearest(list, offset, [](const T& e) { return e.Address; });
+  return i < 0 ? nullptr : &list[static_cast<size_t>(i)];
+}
+
+}  // namespace
+
 std::string TELBinDebugScanner::UnitNameAt(uint32_t offset) const {
   const TEntry* unit = LastAtOrBelow(FUnits, offset);
   return unit ? NameAt(unit->A) : "";
@@ -413,7 +426,7 @@ uint32_t TELBinDebugScanner::UnitStartAt(uint32_t offset) const {
 
 std::string TELBinDebugScanner::ProcedureAt(uint32_t offset, uint32_t& procedureOffset) const {
   procedureOffset = 0;
-  const TEntry* symbol = LastAtOrBelow(FSymbols, offset);
+  const TEntry* symbol = CachedAtOrBelow(FSymbols, offset);
   if (!symbol || symbol->Address < UnitStartAt(offset)) return "";
   procedureOffset = offset - symbol->Address;
   std::string name = NameAt(symbol->A);
@@ -423,7 +436,7 @@ std::string TELBinDebugScanner::ProcedureAt(uint32_t offset, uint32_t& procedure
 
 uint32_t TELBinDebugScanner::LineAt(uint32_t offset, uint32_t& lineOffset) const {
   lineOffset = 0;
-  const TEntry* line = LastAtOrBelow(FLines, offset);
+  const TEntry* line = CachedAtOrBelow(FLines, offset);
   if (!line || line->Address < UnitStartAt(offset)) return 0;
   lineOffset = offset - line->Address;
   return line->A;
