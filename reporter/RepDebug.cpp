@@ -68,7 +68,8 @@ class TMapCursor {
     SkipLineBlanks();
     const bool parenthesised = Peek() == '(';
     const std::string_view name = NameAt(FText.substr(FPos));
-    Skip(name.size() + (parenthesised ? 2 : 0));
+    Skip(name.size() + (parenthesised ? 1 : 0));
+    if (parenthesised && Peek() == ')') Skip(1);
     return name;
   }
   // Moves to the line after the next one that holds the words at increasing positions.
@@ -93,10 +94,11 @@ class TMapCursor {
   bool StartsWith(std::string_view s) const { return FText.substr(std::min(FPos, FText.size())).starts_with(s); }
   void Skip(size_t n) { FPos = std::min(FText.size(), FPos + n); }
 
-  // A name ends at a blank, CR or "("; a name that starts with "(" is the text inside.
+  // A name ends at a blank, CR or "("; a name that starts with "(" is the text inside. A "(" left
+  // open ends with its line, so one damaged row does not swallow the sections after it.
   static std::string_view NameAt(std::string_view s) {
     if (!s.empty() && s[0] == '(') {
-      const size_t close = s.find(')');
+      const size_t close = s.find_first_of(")\r\n");
       return s.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1);
     }
     size_t end = 0;

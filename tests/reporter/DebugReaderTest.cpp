@@ -101,6 +101,32 @@ TEST(MapReader, WithoutLineSectionsAndDamagedText) {
   EXPECT_EQ(garbage.UnitNameAt(0), "");
 }
 
+// A name opened with "(" but never closed ends with its line, so the rows and sections after it are
+// still read.
+TEST(MapReader, AnUnclosedParenthesisEndsWithItsLine) {
+  const struct {
+    const char *intact, *damaged, *sourceAt25;
+  } damages[] = {
+      {" 0001:00401000 00002000H .text", " 0001:00401000 00002000H (.text", "System.pas"},
+      {" 0001:00000120       Main.Bar\r\n\r\n  Address", " 0001:00000120       (Main.Bar\r\n\r\n  Address",
+       "System.pas"},
+      {"Line numbers for System(System.pas)", "Line numbers for (System", ""},
+  };
+  for (const auto& d : damages) {
+    std::string text = kMap;
+    const size_t at = text.find(d.intact);
+    ASSERT_NE(at, std::string::npos) << d.intact;
+    text.replace(at, std::strlen(d.intact), d.damaged);
+    TELMapScanner map(StreamOf(text));
+    SCOPED_TRACE(d.damaged);
+    const LocationCase cases[] = {
+        {0x25, "System", "System.Foo", 0x15, 11, 5, d.sourceAt25},
+        {0x135, "Main Unit", "Main.Bar", 0x15, 101, 5, "Main.pas"},
+    };
+    ExpectLocations(map, cases);
+  }
+}
+
 // ---- JDBG ----
 
 void PutValue(std::vector<uint8_t>& out, uint32_t v) {
