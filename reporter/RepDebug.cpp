@@ -68,7 +68,8 @@ class TMapCursor {
     SkipLineBlanks();
     const bool parenthesised = Peek() == '(';
     const std::string_view name = NameAt(FText.substr(FPos));
-    Skip(name.size() + (parenthesised ? 2 : 0));
+    Skip(name.size() + (parenthesised ? 1 : 0));
+    if (parenthesised && Peek() == ')') Skip(1);
     return name;
   }
   // Moves to the line after the next one that holds the words at increasing positions.
@@ -93,10 +94,11 @@ class TMapCursor {
   bool StartsWith(std::string_view s) const { return FText.substr(std::min(FPos, FText.size())).starts_with(s); }
   void Skip(size_t n) { FPos = std::min(FText.size(), FPos + n); }
 
-  // A name ends at a blank, CR or "("; a name that starts with "(" is the text inside.
+  // A name ends at a blank, CR or "("; a name that starts with "(" is the text inside. A "(" left
+  // open ends with its line, so one damaged row does not swallow the sections after it.
   static std::string_view NameAt(std::string_view s) {
     if (!s.empty() && s[0] == '(') {
-      const size_t close = s.find(')');
+      const size_t close = s.find_first_of(")\r\n");
       return s.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1);
     }
     size_t end = 0;
@@ -401,6 +403,19 @@ const TELBinDebugScanner::TEntry* TELBinDebugScanner::LastAtOrBelow(const std::v
   return found;
 }
 
+// The expanded symbol and line arrays are searched like the map's tables: where several entries
+// share the offset asked for, the first of them answers (a procedure's first line, not a later
+// line the compiler put at the same address).
+namespace {
+
+template <typename T>
+const T* CachedAtOrBelow(const std::vector<T>& list, uint32_t offset) {
+  const int i = SearchNearest(list, offset, [](const T& e) { return e.Address; });
+  return i < 0 ? nullptr : &list[static_cast<size_t>(i)];
+}
+
+}  // namespace
+
 std::string TELBinDebugScanner::UnitNameAt(uint32_t offset) const {
   const TEntry* unit = LastAtOrBelow(FUnits, offset);
   return unit ? NameAt(unit->A) : "";
@@ -413,7 +428,7 @@ uint32_t TELBinDebugScanner::UnitStartAt(uint32_t offset) const {
 
 std::string TELBinDebugScanner::ProcedureAt(uint32_t offset, uint32_t& procedureOffset) const {
   procedureOffset = 0;
-  const TEntry* symbol = LastAtOrBelow(FSymbols, offset);
+  const TEntry* symbol = CachedAtOrBelow(FSymbols, offset);
   if (!symbol || symbol->Address < UnitStartAt(offset)) return "";
   procedureOffset = offset - symbol->Address;
   std::string name = NameAt(symbol->A);
@@ -423,7 +438,7 @@ std::string TELBinDebugScanner::ProcedureAt(uint32_t offset, uint32_t& procedure
 
 uint32_t TELBinDebugScanner::LineAt(uint32_t offset, uint32_t& lineOffset) const {
   lineOffset = 0;
-  const TEntry* line = LastAtOrBelow(FLines, offset);
+  const TEntry* line = CachedAtOrBelow(FLines, offset);
   if (!line || line->Address < UnitStartAt(offset)) return 0;
   lineOffset = offset - line->Address;
   return line->A;

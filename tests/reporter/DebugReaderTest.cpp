@@ -101,6 +101,32 @@ TEST(MapReader, WithoutLineSectionsAndDamagedText) {
   EXPECT_EQ(garbage.UnitNameAt(0), "");
 }
 
+// A name opened with "(" but never closed ends with its line, so the rows and sections after it are
+// still read.
+TEST(MapReader, AnUnclosedParenthesisEndsWithItsLine) {
+  const struct {
+    const char *intact, *damaged, *sourceAt25;
+  } damages[] = {
+      {" 0001:00401000 00002000H .text", " 0001:00401000 00002000H (.text", "System.pas"},
+      {" 0001:00000120       Main.Bar\r\n\r\n  Address", " 0001:00000120       (Main.Bar\r\n\r\n  Address",
+       "System.pas"},
+      {"Line numbers for System(System.pas)", "Line numbers for (System", ""},
+  };
+  for (const auto& d : damages) {
+    std::string text = kMap;
+    const size_t at = text.find(d.intact);
+    ASSERT_NE(at, std::string::npos) << d.intact;
+    text.replace(at, std::strlen(d.intact), d.damaged);
+    TELMapScanner map(StreamOf(text));
+    SCOPED_TRACE(d.damaged);
+    const LocationCase cases[] = {
+        {0x25, "System", "System.Foo", 0x15, 11, 5, d.sourceAt25},
+        {0x135, "Main Unit", "Main.Bar", 0x15, 101, 5, "Main.pas"},
+    };
+    ExpectLocations(map, cases);
+  }
+}
+
 // ---- JDBG ----
 
 void PutValue(std::vector<uint8_t>& out, uint32_t v) {
@@ -116,7 +142,13 @@ void Put32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-std::vector<uint8_t> JdbgFixture() {
+struct JdbgLists {
+  std::initializer_list<uint32_t> units, sources, symbols, lines;
+};
+
+// A block with the given delta lists, each ended by the end mark, and these names:
+// position 1 "Foo", 4 "Unit1", 10 "Unit1.pas" (the XOR form), 21 "@Bar".
+std::vector<uint8_t> JdbgBlock(const JdbgLists& lists) {
   std::vector<uint8_t> d(34, 0);
   std::memcpy(d.data(), "JDBG", 4);
   d[4] = 1;
@@ -125,10 +157,10 @@ std::vector<uint8_t> JdbgFixture() {
     for (uint32_t v : values) PutValue(d, v);
     PutValue(d, 0x7FFFFFFF);
   };
-  list(5, {0x100, 4});                      // unit Unit1 at 0x100
-  list(9, {0x100, 10});                     // its source file
-  list(13, {0x100, 1, 0, 0x40, 20, 1});     // Foo; then @Bar with second name Foo
-  list(17, {0x100, 10, 0x10, 1, 0x30, 4});  // lines 10, 11, 15
+  list(5, lists.units);
+  list(9, lists.sources);
+  list(13, lists.symbols);
+  list(17, lists.lines);
   Put32(d, 21, static_cast<uint32_t>(d.size()));
   // Names, hand-packed: "Foo" = D0 3C 03; "Unit1" = 9F DC E2 02 00 00; "Bar" = 4C 69 03.
   const uint8_t words[] = {0xD0,       0x3C,       0x03,       0x9F,       0xDC,       0xE2,
@@ -138,6 +170,15 @@ std::vector<uint8_t> JdbgFixture() {
   d.insert(d.end(), std::begin(words), std::end(words));
   while (d.size() % 4) d.push_back(0);
   return d;
+}
+
+std::vector<uint8_t> JdbgFixture() {
+  return JdbgBlock({
+      {0x100, 4},                     // unit Unit1 at 0x100
+      {0x100, 10},                    // its source file
+      {0x100, 1, 0, 0x40, 20, 1},     // Foo; then @Bar with second name Foo
+      {0x100, 10, 0x10, 1, 0x30, 4},  // lines 10, 11, 15
+  });
 }
 
 TEST(BinaryDebugReader, DecodesListsAndAllNameForms) {
@@ -150,6 +191,21 @@ TEST(BinaryDebugReader, DecodesListsAndAllNameForms) {
       {0x150, "Unit1", "@Bar.Foo", 0x10, 15, 0x10, "Unit1.pas"},
       {0x100, "Unit1", "Foo", 0, 10, 0, "Unit1.pas"},
       {0x50, "", "", 0, 0, 0, ""},
+  };
+  ExpectLocations(scanner, cases);
+}
+
+// Symbols Foo and @Bar both at 0x100; lines 10 and 11 both at 0x100, 15 at 0x130. An offset that
+// meets several entries gets the first of them; an offset past them gets the last one below it.
+TEST(BinaryDebugReader, EntriesSharingAnOffsetAnswerWithTheFirst) {
+  const auto data = JdbgBlock({{0x100, 4}, {0x100, 10}, {0x100, 1, 0, 0, 20, 0}, {0x100, 10, 0, 1, 0x30, 4}});
+  auto stream = StreamOf(std::string(data.begin(), data.end()));
+  TELBinDebugScanner scanner(*stream);
+  ASSERT_TRUE(scanner.ValidFormat());
+  const LocationCase cases[] = {
+      {0x100, "Unit1", "Foo", 0, 10, 0, "Unit1.pas"},
+      {0x118, "Unit1", "@Bar", 0x18, 11, 0x18, "Unit1.pas"},
+      {0x130, "Unit1", "@Bar", 0x30, 15, 0, "Unit1.pas"},
   };
   ExpectLocations(scanner, cases);
 }
@@ -353,6 +409,20 @@ TEST_F(DebugSourceTest, FindLocationFillsTheRecord) {
   untouched.LocLine = 42;
   EXPECT_FALSE(source->FindLocation(kHandle + 0x1000 + 0x400, untouched));
   EXPECT_EQ(untouched.LocLine, 42);
+}
+
+// The procedure's first line is the first line at its start: @Bar from 0x100 starts on line 10, so
+// offset 0x118 (line 11) lies one line into it.
+TEST_F(DebugSourceTest, BinaryDataCountsLinesFromTheProceduresFirstLine) {
+  Write("module.jdbg", JdbgBlock({{0x100, 4}, {0x100, 10}, {0x100, 1, 0, 0, 20, 0}, {0x100, 10, 0, 1, 0x30, 4}}));
+  std::unique_ptr<TELDebugInfoSource> source;
+  ASSERT_TRUE(CreateOtherDebugSource(kHandle, module, source));
+  EXPECT_EQ(source->ClassName(), "TELDebugInfoJedy");
+  TELLocationInfo loc;
+  ASSERT_TRUE(source->FindLocation(kHandle + 0x1000 + 0x118, loc));
+  EXPECT_EQ(loc.LocProcedure, "@Bar");
+  EXPECT_EQ(loc.LocLine, 11);
+  EXPECT_EQ(loc.LocProcLineOffset, 1);
 }
 
 TEST_F(DebugSourceTest, MapWithoutSegmentsAnswersNothing) {
