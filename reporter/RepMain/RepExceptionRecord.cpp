@@ -74,6 +74,9 @@ TObject* ReportObjectOf(void* object, const std::type_info* type, std::unique_pt
   if (TObject* own = ThrownAsTObject(object, type)) return own;
   const std::exception* standard = ThrownAsStdException(object, type);
   auto foreign = std::make_unique<TActiveXException>(standard ? standard->what() : "", DemangledTypeName(*type));
+  // The type's own name comes first: a filter naming the thrown type matches it, as a filter
+  // naming a class of ours matches that class and not only its descendants.
+  foreign->Parents->Add(foreign->ForeignClassName);
   for (const std::string& parent : BaseTypeNames(*type)) foreign->Parents->Add(parent);
   made = std::move(foreign);
   return made.get();

@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
+#include <new>
 
 #include "platform/runtime/DateTime.h"
+#include "platform/runtime/Exceptions.h"
 #include "platform/runtime/Faults.h"
 #include "platform/runtime/FileUtils.h"
 #include "platform/runtime/Processes.h"
@@ -228,14 +231,34 @@ void StopReporterUnits() {
   DoneRepCore();
 }
 
+namespace {
+
+// The C++ runtime's own failures (no memory above all) are no TObject, and the guarded section
+// lets such a raise go on: out of the start it would end the program before it runs.
+// They become the class library's exceptions with their text, so the section reports them.
+template <void (*Routine)()>
+void RuntimeFailuresAsExceptions() {
+  try {
+    Routine();
+  } catch (const TObject&) {
+    throw;
+  } catch (const std::bad_alloc& e) {
+    throw EOutOfMemory(e.what());
+  } catch (const std::exception& e) {
+    throw Exception(e.what());
+  }
+}
+
+}  // namespace
+
 void InitializeReporterMainUnit() {
-  RunGuardedSection(ReporterInitialize, "RepMain.Init");
+  RunGuardedSection(RuntimeFailuresAsExceptions<ReporterInitialize>, "RepMain.Init");
   RunGuardedSection(ClearHandedOffArchives, "RepMain.HandOff");
   ReserveOutOfMemoryBlock();
 }
 
 void FinalizeReporterMainUnit() {
-  RunGuardedSection(ReporterFinalize, "RepMain.Done");
+  RunGuardedSection(RuntimeFailuresAsExceptions<ReporterFinalize>, "RepMain.Done");
   ReleaseOutOfMemoryBlock();
 }
 

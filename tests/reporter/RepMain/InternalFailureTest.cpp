@@ -9,16 +9,20 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <new>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/runtime/FileUtils.h"
 #include "platform/runtime/Kernel.h"
 #include "platform/runtime/Processes.h"
+#include "platform/runtime/RuntimeHooks.h"
 #include "reporter/RepMain.h"
 #include "reporter/RepSockets.h"
 #include "tests/TestFiles.h"
@@ -254,6 +258,68 @@ TEST(InternalFailureLog, UnderADebuggerTheLogNextToTheProgramHoldsTheFailure) {
   const std::string text = ReadTextFile(log);
   std::filesystem::remove(log);
   ExpectFailureLog(text);
+}
+
+// How the thread creation of the start below fails: as the C++ runtime's thread does (which the
+// class library turns into its own exception), without memory, or in the class library itself.
+enum class TStartFailure { NoThread, NoMemory, ClassLibrary };
+TStartFailure gStartFailure = TStartFailure::NoThread;
+
+void* FailingThreadCreate(TThread*) {
+  switch (gStartFailure) {
+    case TStartFailure::NoThread:
+      throw std::system_error(EAGAIN, std::generic_category(), "no thread for the reporter");
+    case TStartFailure::NoMemory:
+      throw std::bad_alloc();
+    case TStartFailure::ClassLibrary:
+      break;
+  }
+  throw EThread("no thread for the reporter");
+}
+
+// A start that fails, however the failure is raised, is reported as the reporter's own failure
+// in its start's section, and the program goes on without the reporter.
+TEST(ReporterStart, AFailureOfAnyKindEndsOnlyTheStart) {
+  const struct {
+    TStartFailure failure;
+    const char* message;
+  } cases[] = {
+      {TStartFailure::NoThread, "no thread for the reporter"},
+      {TStartFailure::NoMemory, "std::bad_alloc"},
+      {TStartFailure::ClassLibrary, "no thread for the reporter"},
+  };
+  for (const auto& c : cases) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+      ::close(fds[0]);
+      ::dup2(fds[1], STDERR_FILENO);
+      gStartFailure = c.failure;
+      TRuntimeHooks hooks;
+      hooks.ThreadCreate = FailingThreadCreate;
+      SetRuntimeHooks(hooks);
+      try {
+        StartReporterUnits();
+      } catch (...) {
+        _exit(5);
+      }
+      _exit(IsReporterRunning() ? 6 : 0);
+    }
+    ::close(fds[1]);
+    std::string output;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+      output.append(buffer, static_cast<size_t>(got));
+    ::close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << output;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "5: the failure left the start; 6: the reporter runs\n" << output;
+    EXPECT_NE(output.find("[ERROR] - Section: RepMain.Init"), std::string::npos) << output;
+    EXPECT_NE(output.find(c.message), std::string::npos) << c.message << "\n" << output;
+  }
 }
 
 // The developer's answer and the mail, with the debugger seen through a process status that

@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <iterator>
 #include <memory>
+#include <stdexcept>
 #include <thread>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/runtime/Lists.h"
@@ -98,6 +100,34 @@ TEST(ObjectTests, ForeignExceptionsMatchTheirAncestorNames) {
   EXPECT_FALSE(FilterMatches(&foreign, {1, "system.exception", "", 0, 0, 0, 0}, false));
   EXPECT_FALSE(FilterMatches(&foreign, {1, "Exception", "", 0, 0, 0, 0}, false));
   EXPECT_TRUE(ParentsListContains("System.Exception", *foreign.Parents));
+}
+
+// A thrown value of no class of ours is matched by the names of its own type and of its bases,
+// exactly as a class of ours is matched by its own name and its ancestors'.
+TEST(ObjectTests, ForeignValuesMatchFiltersNamingTheirOwnTypeOrBases) {
+  std::out_of_range outOfRange("index 7");
+  int plain = 42;
+  const struct {
+    void* value;
+    const std::type_info* type;
+    const char* filterClass;
+    bool matches;
+  } cases[] = {
+      {&outOfRange, &typeid(std::out_of_range), "std::out_of_range", true},
+      {&outOfRange, &typeid(std::out_of_range), "std::logic_error", true},
+      {&outOfRange, &typeid(std::out_of_range), "std::exception", true},
+      {&outOfRange, &typeid(std::out_of_range), "std::runtime_error", false},
+      {&outOfRange, &typeid(std::out_of_range), "std::Out_Of_Range", false},
+      {&plain, &typeid(int), "int", true},
+      {&plain, &typeid(int), "std::exception", false},
+  };
+  for (const auto& c : cases) {
+    std::unique_ptr<TObject> made;
+    const TObject* object = ReportObjectOf(c.value, c.type, made);
+    ASSERT_NE(object, nullptr) << c.filterClass;
+    EXPECT_EQ(FilterMatches(object, {1, c.filterClass, "", 0, 0, 0, 0}, false), c.matches)
+        << c.type->name() << " against " << c.filterClass;
+  }
 }
 
 TEST(ReportTexts, ElapsedTime) {
