@@ -526,7 +526,8 @@ THTTPConnectionBase::THTTPConnectionBase(const std::string& url, const std::stri
     std::string proxyScheme, proxyPath;
     ParseUrl(proxyUrl, proxyScheme, Proxy.UserName, Proxy.Port, proxyPath, Proxy.Server, Proxy.Password);
     if (Proxy.Port == 0) Proxy.Port = 8080;
-    ProxyEnabled = 1;
+    // Proxy credentials joined to an empty address ("user:pw@:8080") name no proxy server.
+    ProxyEnabled = Proxy.Server.empty() ? 0 : 1;
   }
 }
 

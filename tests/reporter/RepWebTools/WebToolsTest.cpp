@@ -204,6 +204,36 @@ TEST_F(ConnectionTest, SecureBareHostTakesPort443AndTheRootFolder) {
   EXPECT_EQ(proxied.Proxy.Port, 8080);
 }
 
+// The tracker joins the proxy credentials to the proxy address even when the address is empty:
+// without a server name there is no proxy to go through, and the connection goes direct.
+TEST(ConnectionProxy, AProxyIsUsedOnlyWithAServerName) {
+  struct TCase {
+    const char *Address, *User, *Password;
+    uint16_t Port;
+    uint8_t Enabled;
+    const char *Server, *ProxyUser, *ProxyPassword;
+    uint16_t ProxyPort;
+  };
+  const TCase cases[] = {
+      {"", "", "", 8080, 0, "", "", "", 0},
+      {"", "u", "p", 8080, 0, "", "", "", 0},
+      {"", "u", "p", 0, 0, "", "", "", 0},
+      {"proxy.test", "", "", 0, 1, "proxy.test", "", "", 8080},
+      {"proxy.test", "u", "p", 3128, 1, "proxy.test", "u", "p", 3128},
+  };
+  for (const auto& c : cases) {
+    std::string proxyUrl = c.Address;
+    JoinUrl(proxyUrl, c.User, c.Password, c.Port);
+    TRecordingConnection connection("http://h.test/", proxyUrl);
+    EXPECT_EQ(connection.ProxyEnabled, c.Enabled) << proxyUrl;
+    if (!c.Enabled) continue;
+    EXPECT_EQ(connection.Proxy.Server, c.Server) << proxyUrl;
+    EXPECT_EQ(connection.Proxy.UserName, c.ProxyUser) << proxyUrl;
+    EXPECT_EQ(connection.Proxy.Password, c.ProxyPassword) << proxyUrl;
+    EXPECT_EQ(connection.Proxy.Port, c.ProxyPort) << proxyUrl;
+  }
+}
+
 TEST_F(ConnectionTest, RequestsFollow302AndRefreshByHand) {
   TRecordingConnection connection(Server->Base(), "");
   ASSERT_TRUE(connection.Connect());
