@@ -202,10 +202,12 @@ void SplitPathQuery(const std::string& path, std::string& folder, std::string& d
     query = path.substr(q);
     document = path.substr(0, q);
   }
-  size_t last = path.rfind('/');
+  // A "/" inside the query (a return address, say) is not a folder: searched before the query
+  // only, so that folder + document + query is the path again.
+  size_t last = document.rfind('/');
   if (last != std::string::npos) {
-    document = last + 1 <= document.size() ? document.substr(std::min(last + 1, document.size())) : "";
-    folder = path.substr(0, last + 1);
+    folder = document.substr(0, last + 1);
+    document.erase(0, last + 1);
   }
 }
 
@@ -524,7 +526,8 @@ THTTPConnectionBase::THTTPConnectionBase(const std::string& url, const std::stri
     std::string proxyScheme, proxyPath;
     ParseUrl(proxyUrl, proxyScheme, Proxy.UserName, Proxy.Port, proxyPath, Proxy.Server, Proxy.Password);
     if (Proxy.Port == 0) Proxy.Port = 8080;
-    ProxyEnabled = 1;
+    // Proxy credentials joined to an empty address ("user:pw@:8080") name no proxy server.
+    ProxyEnabled = Proxy.Server.empty() ? 0 : 1;
   }
 }
 

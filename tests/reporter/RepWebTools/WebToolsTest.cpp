@@ -51,7 +51,7 @@ TEST(WebUrls, JoinSplitAndEncode) {
   EXPECT_EQ(url, ":8080");  // the joined form of an empty proxy address
   std::string folder, document, query;
   SplitPathQuery("/a/b/page.php?x=1/2", folder, document, query);
-  EXPECT_EQ(folder, "/a/b/page.php?x=1/");  // the last "/" is searched in the whole path
+  EXPECT_EQ(folder, "/a/b/");  // a "/" of the query is no folder
   SplitPathQuery("/a/b/page.php?x=1", folder, document, query);
   EXPECT_EQ(folder, "/a/b/");
   EXPECT_EQ(document, "page.php");
@@ -64,6 +64,30 @@ TEST(WebUrls, JoinSplitAndEncode) {
   ASSERT_EQ(boundary.size(), 39u);
   EXPECT_EQ(boundary.substr(0, 27), std::string(27, '-'));
   EXPECT_EQ(boundary.find_first_not_of("0123456789ABCDEF", 27), std::string::npos);
+}
+
+// A request goes to folder + document + query: the three parts must give the path back, also
+// when the query holds a "/" (a return address after a redirection).
+TEST(WebUrls, SplitPathQueryGivesThePathBack) {
+  struct TCase {
+    const char *Path, *Folder, *Document, *Query;
+  };
+  const TCase cases[] = {
+      {"/a/b/page.php?x=1/2", "/a/b/", "page.php", "?x=1/2"},
+      {"/m/login.php?return=/m/view.php?id=3", "/m/", "login.php", "?return=/m/view.php?id=3"},
+      {"view.php?id=/7", "", "view.php", "?id=/7"},
+      {"/a/b/page.php?x=1", "/a/b/", "page.php", "?x=1"},
+      {"/a/b/", "/a/b/", "", ""},
+      {"page.php", "", "page.php", ""},
+  };
+  for (const auto& c : cases) {
+    std::string folder = "old", document = "old", query = "old";
+    SplitPathQuery(c.Path, folder, document, query);
+    EXPECT_EQ(folder, c.Folder) << c.Path;
+    EXPECT_EQ(document, c.Document) << c.Path;
+    EXPECT_EQ(query, c.Query) << c.Path;
+    EXPECT_EQ(folder + document + query, c.Path) << c.Path;
+  }
 }
 
 TEST(WebUrls, MultipartBodyIsBuiltByHand) {
@@ -178,6 +202,36 @@ TEST_F(ConnectionTest, SecureBareHostTakesPort443AndTheRootFolder) {
   EXPECT_EQ(proxied.PathPrefix, "a/b/");
   EXPECT_EQ(proxied.ProxyEnabled, 1);
   EXPECT_EQ(proxied.Proxy.Port, 8080);
+}
+
+// The tracker joins the proxy credentials to the proxy address even when the address is empty:
+// without a server name there is no proxy to go through, and the connection goes direct.
+TEST(ConnectionProxy, AProxyIsUsedOnlyWithAServerName) {
+  struct TCase {
+    const char *Address, *User, *Password;
+    uint16_t Port;
+    uint8_t Enabled;
+    const char *Server, *ProxyUser, *ProxyPassword;
+    uint16_t ProxyPort;
+  };
+  const TCase cases[] = {
+      {"", "", "", 8080, 0, "", "", "", 0},
+      {"", "u", "p", 8080, 0, "", "", "", 0},
+      {"", "u", "p", 0, 0, "", "", "", 0},
+      {"proxy.test", "", "", 0, 1, "proxy.test", "", "", 8080},
+      {"proxy.test", "u", "p", 3128, 1, "proxy.test", "u", "p", 3128},
+  };
+  for (const auto& c : cases) {
+    std::string proxyUrl = c.Address;
+    JoinUrl(proxyUrl, c.User, c.Password, c.Port);
+    TRecordingConnection connection("http://h.test/", proxyUrl);
+    EXPECT_EQ(connection.ProxyEnabled, c.Enabled) << proxyUrl;
+    if (!c.Enabled) continue;
+    EXPECT_EQ(connection.Proxy.Server, c.Server) << proxyUrl;
+    EXPECT_EQ(connection.Proxy.UserName, c.ProxyUser) << proxyUrl;
+    EXPECT_EQ(connection.Proxy.Password, c.ProxyPassword) << proxyUrl;
+    EXPECT_EQ(connection.Proxy.Port, c.ProxyPort) << proxyUrl;
+  }
 }
 
 TEST_F(ConnectionTest, RequestsFollow302AndRefreshByHand) {
