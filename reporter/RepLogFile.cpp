@@ -701,6 +701,12 @@ std::string TLogFile::HeaderToXml(int32_t index) const {
       group = nullptr;
       continue;
     }
+    // A value's further lines stand under it, deeper than any item's key: one of them that ends
+    // in ":" is still the value's, not an item of its own.
+    if (pending && raw.starts_with("   ")) {
+      value += "\r\n" + line;
+      continue;
+    }
     size_t separator = line.find(": ");
     if (separator == std::string::npos && line.back() == ':') separator = line.size() - 1;
     if (separator == std::string::npos || !group) {

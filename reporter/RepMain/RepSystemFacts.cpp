@@ -351,16 +351,19 @@ std::string MainModuleVersionText() {
   return info ? info->Version : "";
 }
 
-std::string CommandLineParameters() {
-  std::string line = Trim(GetCommandLineText());
+std::string CommandLineParametersOf(const std::string& commandLine) {
+  // The program's own word is cut as a word: it is however the user typed it (a bare name found
+  // on the search path, a relative path), seldom the program's full file name.
+  const std::string line = Trim(commandLine);
+  size_t end = line.find(' ');
   if (line.starts_with("\"")) {
-    line.erase(0, 1);
-    const size_t quote = line.find('"');
-    if (quote != std::string::npos) line.erase(quote, 1);
+    const size_t quote = line.find('"', 1);
+    end = quote == std::string::npos ? quote : quote + 1;
   }
-  const size_t cut = ProgramFileName().size() + 1;
-  return cut >= line.size() ? "" : Trim(line.substr(cut));
+  return end == std::string::npos ? "" : Trim(line.substr(end));
 }
+
+std::string CommandLineParameters() { return CommandLineParametersOf(GetCommandLineText()); }
 
 std::string CompilationDateText() {
   const TZuroriZodModuleInfo* own = GetModuleInfo(ReporterModuleHandle());

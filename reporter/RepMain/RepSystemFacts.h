@@ -38,6 +38,9 @@ std::string AccessViolationText(uintptr_t address, bool write, uintptr_t target,
 std::string ExceptionMessageText(const TObject* object, const TExceptionRecord* record);
 std::string MainModuleVersionText();
 std::string CommandLineParameters();
+// The parameters of a command line as the process keeps it (its words joined by blanks, a word
+// holding a blank in double quotes): everything after the program's own word, trimmed.
+std::string CommandLineParametersOf(const std::string& commandLine);
 std::string CompilationDateText();
 std::string LogonUserText();
 std::string RegisteredOwnerText();

@@ -228,6 +228,47 @@ TEST_F(LogFiles, EncipheredNamesAreDecipheredWithTheLogsPassword) {
   }
 }
 
+// A header value read back from the report: its lines sit under the value, so a line of it that
+// ends in ":" (a message naming what follows) stays part of the value and is no item of its own.
+TEST_F(LogFiles, TheXmlHeaderKeepsEveryLineOfAValue) {
+  struct TCase {
+    const char* Value;
+    const char* ExpectedLines;  // the General element's Line children
+  };
+  const TCase cases[] = {
+      {"Cannot open file:\n/tmp/wave.dat",
+       "<Line ID=\"2.1\" Label=\"Message\" Value=\"Cannot open file:&#013;&#010;/tmp/wave.dat\"/>"
+       "<Line ID=\"2.2\" Label=\"Type\" Value=\"EInOutError\"/>"},
+      {"Reason:\nDisk full:\n\nretry: no",
+       "<Line ID=\"2.1\" Label=\"Message\" Value=\"Reason:&#013;&#010;Disk full:&#013;&#010;&#013;&#010;retry: no\"/>"
+       "<Line ID=\"2.2\" Label=\"Type\" Value=\"EInOutError\"/>"},
+      {"one line",
+       "<Line ID=\"2.1\" Label=\"Message\" Value=\"one line\"/>"
+       "<Line ID=\"2.2\" Label=\"Type\" Value=\"EInOutError\"/>"},
+      {"", "<Line ID=\"2.1\" Label=\"Message\" Value=\"\"/><Line ID=\"2.2\" Label=\"Type\" Value=\"EInOutError\"/>"},
+  };
+  for (const TCase& c : cases) {
+    TLogItem item(1);
+    item.AddHeader("Exception");
+    item.AddField("Message", c.Value, true);
+    item.AddField("Type", "EInOutError", true);
+    std::string header;
+    item.Finish(header);
+    const std::string table = MakeReport("AAAA");
+    TLogFile log("", true);
+    log.LoadFromText("ZuroriZod 6.0.20\r\n\r\n" + header + "\r\n" + table.substr(table.find("Call Stack ")) +
+                     "\r\n\r\n");
+    ASSERT_EQ(log.ReportCount(), 1) << c.Value;
+    std::string xml = log.HeaderToXml(0);
+    std::erase(xml, '\r');
+    std::erase(xml, '\n');
+    for (size_t blanks; (blanks = xml.find("  ")) != std::string::npos;) xml.erase(blanks, 2);
+    EXPECT_EQ(xml,
+              std::string("<General><Group ID=\"2\" Label=\"Exception\">") + c.ExpectedLines + "</Group></General>")
+        << c.Value;
+  }
+}
+
 TEST_F(LogFiles, AWriterKilledHalfwayLeavesTheOldLogWhole) {
   {
     TLogFile log(Name, false);

@@ -84,6 +84,24 @@ TEST(SystemFacts, SmallFormats) {
   EXPECT_FALSE(SameReporterGeneration(6101));
 }
 
+// The program's own word is however the program was started: by its bare name through the
+// search path, by a relative path or by a quoted path holding blanks.
+TEST(SystemFacts, ParametersFollowTheProgramsOwnWordHoweverItWasTyped) {
+  struct TCase {
+    const char* CommandLine;
+    const char* Expected;
+  };
+  const TCase cases[] = {
+      {"tarvolin --skin blue", "--skin blue"},
+      {"./tarvolin -x", "-x"},
+      {"\"/opt/wave apps/tarvolin\" \"/home/me/my waves.wav\" -q", "\"/home/me/my waves.wav\" -q"},
+      {"  /usr/local/bin/tarvolin   a   b  ", "a   b"},
+      {"tarvolin", ""},
+      {"", ""},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(CommandLineParametersOf(c.CommandLine), c.Expected) << c.CommandLine;
+}
+
 TEST(SystemFacts, PriorityClassesFollowTheNiceValue) {
   struct TCase {
     int32_t Nice, Policy;
