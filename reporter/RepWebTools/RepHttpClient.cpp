@@ -280,6 +280,7 @@ void THTTPResponse::Assign(const THTTPResponse* source) {
   StatusText = source->StatusText;
   RawHeaders = source->RawHeaders;
   Content = source->Content;
+  RawContent = source->RawContent;
   PageName = source->PageName;
   ErrorCode = source->ErrorCode;
   ErrorText = source->ErrorText;
@@ -290,6 +291,7 @@ void THTTPResponse::Clear() {
   StatusText.clear();
   RawHeaders.clear();
   Content.clear();
+  RawContent.clear();
   PageName.clear();
   ErrorText.clear();
 }
@@ -432,6 +434,49 @@ bool HtmlTextAreaValue(const std::string& html, const std::string& name, std::st
     return true;  // the search ends at the named area, with or without its text
   });
   return found;
+}
+
+bool HtmlTextAreaFormValue(const std::string& page, const std::string& name, std::string& value) {
+  value.clear();
+  // The areas are found in the page as every other field is, with control characters as blanks;
+  // that changes no position, so the text is then cut from the page itself.
+  std::string html = page;
+  ControlCharsToBlanks(html);
+  const std::string opener = "<textarea ";
+  const std::string lowerHtml = Lower(html);
+  size_t position = 0;
+  while (position < html.size()) {
+    const size_t found = lowerHtml.find(opener, position);
+    if (found == std::string::npos) return false;
+    std::string element;
+    HtmlElementText(html, opener, kTextAreaMarkers, position, element);
+    if (element.empty()) continue;
+    size_t p = 0;
+    if (!SameText(AttributeValue(DropFinalSlash(element), "name=", p), name)) continue;
+    const size_t stop = position - 1;  // the closing tag, or the end of the page
+    // The tag ends at the first ">" outside its quoted attribute values.
+    size_t tagEnd = std::string::npos;
+    bool doubleQuoted = false, singleQuoted = false;
+    for (size_t i = found + opener.size(); i < stop && tagEnd == std::string::npos; ++i) {
+      if (html[i] == '"' && !singleQuoted)
+        doubleQuoted = !doubleQuoted;
+      else if (html[i] == '\'' && !doubleQuoted)
+        singleQuoted = !singleQuoted;
+      else if (html[i] == '>' && !doubleQuoted && !singleQuoted)
+        tagEnd = i;
+    }
+    if (tagEnd == std::string::npos) return false;  // the search ends at the named area
+    std::string text = page.substr(tagEnd + 1, stop - tagEnd - 1);
+    // A form leaves out the line break that follows the tag: it is the page's layout.
+    if (text.rfind("\r\n", 0) == 0)
+      text.erase(0, 2);
+    else if (!text.empty() && (text[0] == '\n' || text[0] == '\r'))
+      text.erase(0, 1);
+    DecodeNumericEntities(text);
+    value = std::move(text);
+    return true;
+  }
+  return false;
 }
 
 void HtmlOptionValueByText(const std::string& selectBody, const std::string& shown, std::string& value) {
@@ -752,6 +797,7 @@ bool THTTPConnectionBase::Execute(THTTPResponse& response, bool reportProgress) 
     response.Content.clear();
   }
   if (reportProgress) Progress(7, 0);
+  response.RawContent = response.Content;
   ControlCharsToBlanks(response.Content);
   Response->Assign(&response);
   return true;
@@ -780,7 +826,7 @@ void THTTPConnectionBase::AddInputField(const std::string& name) {
 
 void THTTPConnectionBase::AddTextAreaField(const std::string& name) {
   std::string value;
-  if (HtmlTextAreaValue(Response->Content, name, value)) AddField(name, value);
+  if (HtmlTextAreaFormValue(Response->RawContent, name, value)) AddField(name, value);
 }
 
 void THTTPConnectionBase::AddSelectField(const std::string& name) {

@@ -50,6 +50,9 @@ class THTTPResponse : public TObject {
   std::string StatusText, RawHeaders, Content, PageName;
   int32_t ErrorCode = 0;
   std::string ErrorText;
+  // The body as received, before its control characters became blanks in Content (same length,
+  // same positions): the text areas are posted back from it, line breaks and all.
+  std::string RawContent;
 };
 
 // Records the thread's last internet error in the response when failed; returns failed.
@@ -66,6 +69,10 @@ void HtmlElementText(const std::string& html, const std::string& opener, const s
 std::string HtmlUnquote(const std::string& text);
 bool HtmlInputValue(const std::string& html, const std::string& name, std::string& value);
 bool HtmlTextAreaValue(const std::string& html, const std::string& name, std::string& value);
+// The named text area of a page as a form would post it: found as HtmlTextAreaValue finds it,
+// but its text is the page's own, untrimmed, without the line break right after the tag and
+// with its entities decoded.
+bool HtmlTextAreaFormValue(const std::string& page, const std::string& name, std::string& value);
 void HtmlOptionValueByText(const std::string& selectBody, const std::string& shown, std::string& value);
 bool HtmlSelectValueByText(const std::string& html, const std::string& selectName, const std::string& shown,
                            std::string& value);

@@ -2,6 +2,8 @@
 // hold: page names, form fields and the marker texts the senders look for.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "reporter/RepMain.h"
 #include "reporter/RepWebTools.h"
 #include "tests/platform/net/LoopbackServer.h"
@@ -81,6 +83,56 @@ TEST(Mantis, ClosedIssueOrCounterAtItsLimitPostsNothing) {
           << requests.back();
     }
   }
+}
+
+// The posted value of one field of a URL-encoded form request ("METHOD target" LF body).
+std::string PostedField(const std::string& request, const std::string& name) {
+  const std::string form = "&" + request.substr(request.find('\n') + 1) + "&";
+  size_t at = form.find("&" + name + "=");
+  if (at == std::string::npos) return "(not posted)";
+  at += name.size() + 2;
+  std::string value;
+  for (size_t i = at; form[i] != '&'; ++i) {
+    if (form[i] == '%') {
+      value += static_cast<char>(std::stoi(form.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      value += form[i];
+    }
+  }
+  return value;
+}
+
+TEST(Mantis, UpdatePostsTheTextAreasAsThePageHeldThem) {
+  // What each area holds in the page, and what a browser would post back for it.
+  struct TCase {
+    const char* Name;
+    std::string Area;
+    std::string Posted;
+  } cases[] = {
+      {"description", "<textarea name=\"description\" rows=\"8\">First line\r\nsecond line\n\tindented  </textarea>",
+       "First line\r\nsecond line\n\tindented  "},
+      // The tag itself spread over lines; blanks around "=" in the text stay.
+      {"additional_information", "<textarea\r\nname=\"additional_information\">a = b,  c =d\nx= y\n</textarea>",
+       "a = b,  c =d\nx= y\n"},
+      // The line break right after the tag is not part of the text; entities are decoded once.
+      {"bugnote_text", "<textarea name=\"bugnote_text\">\n&lt;p&gt; 1 &amp;amp; &quot;q&quot; caf&#233;\n</textarea>",
+       "<p> 1 &amp; \"q\" caf\xC3\xA9\n"},
+  };
+  std::string areas;
+  for (const auto& c : cases) areas += c.Area;
+  THttpMock mock([&](const std::string& m, const std::string& t, const std::string&) {
+    TPage page = MantisPage(m, t, "50", "[v1.0 - 4]: EFoo (ABCD)");
+    if (Document(t) == "bug_update_page.php") page.Body += areas;
+    return page;
+  });
+  ASSERT_EQ(Send(6, mock), 0);
+  auto requests = mock.Requests();
+  ASSERT_TRUE(Posted(requests, "POST /bug_update.php"));
+  for (const auto& c : cases) EXPECT_EQ(PostedField(requests.back(), c.Name), c.Posted) << c.Name;
+  // The other fields are read as before.
+  EXPECT_EQ(PostedField(requests.back(), "severity"), "50");
+  EXPECT_EQ(PostedField(requests.back(), "summary"), "[v1.0 - 5]: EFoo (ABCD)");
 }
 
 // ---- Bugzilla ----

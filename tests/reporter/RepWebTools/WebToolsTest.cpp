@@ -154,6 +154,31 @@ TEST(FormScanner, InputsTextAreasAndSelects) {
   EXPECT_EQ(number, "123");
 }
 
+TEST(FormScanner, TextAreasAreReadAsAFormWouldPostThem) {
+  struct TCase {
+    std::string Html;
+    const char* Name;
+    bool Found;
+    std::string Value;
+  } cases[] = {
+      {"<textarea name=\"d\">one\r\ntwo\n\tthree </textarea>", "d", true, "one\r\ntwo\n\tthree "},
+      {"<textarea name=\"d\">\r\n\r\nafter a blank line</textarea>", "d", true, "\r\nafter a blank line"},
+      {"<textarea name=\"d\">\n</textarea>", "d", true, ""},
+      {"<textarea name=\"d\"> a = b =c</textarea>", "d", true, " a = b =c"},
+      {"<TEXTAREA\tNAME = 'D' title=\"x>y\">&lt;a&gt; &amp;amp; &#65;</TEXTAREA>", "d", true, "<a> &amp; A"},
+      {"<textarea name=\"a\">first</textarea>\n<textarea name=\"b\">second\nline</textarea>", "b", true,
+       "second\nline"},
+      {"<textarea name=\"d\">no end\n", "d", true, "no end\n"},
+      {"<textarea name=\"d\" rows=3", "d", false, ""},
+      {"<textarea name=\"other\">x</textarea>", "d", false, ""},
+  };
+  for (const auto& c : cases) {
+    std::string value = "old";
+    EXPECT_EQ(HtmlTextAreaFormValue(c.Html, c.Name, value), c.Found) << c.Html;
+    EXPECT_EQ(value, c.Value) << c.Html;
+  }
+}
+
 TEST(FormScanner, EntitiesAreDecodedInOnePass) {
   const std::pair<const char*, const char*> cases[] = {
       {"&amp;lt;", "&lt;"},

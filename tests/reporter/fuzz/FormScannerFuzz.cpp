@@ -11,6 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const char* name : {"summary", "bug_id", "status", "x"}) {
     HtmlInputValue(html, name, value);
     HtmlTextAreaValue(html, name, value);
+    HtmlTextAreaFormValue(html, name, value);
     HtmlSelectValue(html, name, value);
     HtmlSelectValueByText(html, name, "major", value);
   }
