@@ -2099,10 +2099,13 @@ TEST_F(HtmlViewTest, APageOfFormControlsCostsWhatItsSizeSays) {
   const std::string smaller = Page("controls1.htm", FormControlsPage(750));
   const std::string larger = Page("controls4.htm", FormControlsPage(3000));
   UseControlsPage(View, smaller);  // the first page pays for what every page shares
-  // Each size is used twice, in turn with the other, and the shorter time of each phase counts.
+  // Each size is used three times, in turn with the other, and the shortest time of each phase
+  // counts: a busy machine's pauses fall on one use or another, seldom on all three.
   TControlsPageTimes once = UseControlsPage(View, smaller), twice = UseControlsPage(View, larger);
-  once = once.Best(UseControlsPage(View, smaller));
-  twice = twice.Best(UseControlsPage(View, larger));
+  for (int i = 0; i < 2; ++i) {
+    once = once.Best(UseControlsPage(View, smaller));
+    twice = twice.Best(UseControlsPage(View, larger));
+  }
   struct TPhase {
     const char* Name;
     double Once, Twice, MostRatio;
