@@ -678,7 +678,7 @@ class WholeReport : public ::testing::Test {
   static void ReportStub() {}
   std::vector<std::string> WindowsOfAReport() {
     std::vector<std::string> titles;
-    std::atomic<bool> stop{false};
+    std::atomic<bool> stop{false}, ended{false};
     std::thread watcher([&] {
       std::vector<HWND> closed;
       while (!stop) {
@@ -691,12 +691,20 @@ class WholeReport : public ::testing::Test {
           }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
       }
+      ended = true;
     });
     EConvertError error("bad number");
     TExceptNotifyParams params;
     HandleReportedException(&error, reinterpret_cast<uintptr_t>(&ReportStub), true, 0, ReporterModuleHandle(), 0,
                             params);
     stop = true;
+    // The watcher reads each window's title by a message to the window's thread, which may be this
+    // one: this thread answers until the watcher has ended.
+    while (!ended) {
+      MSG msg;
+      PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     watcher.join();
     return titles;
   }
