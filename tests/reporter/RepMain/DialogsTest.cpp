@@ -52,6 +52,22 @@ std::vector<TTopWindow> TopWindows() {
   return found;
 }
 
+// The report's dialogs and message boxes that show. Only they are asked for their titles (by a
+// message to their thread): a window of a thread that serves no messages would never answer.
+std::vector<TTopWindow> ReportWindows() {
+  std::vector<TTopWindow> found;
+  EnumWindows(
+      [](HWND w, LPARAM list) -> BOOL {
+        if (!IsWindowVisible(w)) return TRUE;
+        const std::string kind = GetClassName(w);
+        if (kind == "#32770" || kind == "TarvolinMessageBox")
+          reinterpret_cast<std::vector<TTopWindow>*>(list)->push_back({w, kind, GetWindowText(w)});
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
 std::vector<HWND> MessageBoxes() {
   std::vector<HWND> boxes;
   for (const TTopWindow& w : TopWindows())
@@ -682,9 +698,8 @@ class WholeReport : public ::testing::Test {
     std::thread watcher([&] {
       std::vector<HWND> closed;
       while (!stop) {
-        for (const TTopWindow& w : TopWindows())
-          if ((w.ClassName == "#32770" || w.ClassName == "TarvolinMessageBox") &&
-              std::find(closed.begin(), closed.end(), w.Handle) == closed.end()) {
+        for (const TTopWindow& w : ReportWindows())
+          if (std::find(closed.begin(), closed.end(), w.Handle) == closed.end()) {
             closed.push_back(w.Handle);
             titles.push_back(w.Text);
             PostMessage(w.Handle, WM_CLOSE, 0, 0);
