@@ -402,13 +402,7 @@ TEST_F(ManyChildren, KeepTheirOrderAndAreFoundWhereTheyStand) {
   // Placed as SetWindowPos places it: on top, at the bottom, or right below `after`.
   auto move = [&](HWND c, HWND after) {
     SetWindowPos(c, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    Order.erase(std::find(Order.begin(), Order.end(), c));
-    if (after == HWND_TOP)
-      Order.insert(Order.begin(), c);
-    else if (after == HWND_BOTTOM)
-      Order.push_back(c);
-    else
-      Order.insert(std::find(Order.begin(), Order.end(), after) + 1, c);
+    Restacked(c, after);
   };
   const std::vector<HWND> made = Order;  // topmost (the last made) first
   move(made[99], HWND_TOP);              // the first made, from the bottom to the top
