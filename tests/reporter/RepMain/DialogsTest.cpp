@@ -52,22 +52,6 @@ std::vector<TTopWindow> TopWindows() {
   return found;
 }
 
-// The report's dialogs and message boxes that show. Only they are asked for their titles (by a
-// message to their thread): a window of a thread that serves no messages would never answer.
-std::vector<TTopWindow> ReportWindows() {
-  std::vector<TTopWindow> found;
-  EnumWindows(
-      [](HWND w, LPARAM list) -> BOOL {
-        if (!IsWindowVisible(w)) return TRUE;
-        const std::string kind = GetClassName(w);
-        if (kind == "#32770" || kind == "TarvolinMessageBox")
-          reinterpret_cast<std::vector<TTopWindow>*>(list)->push_back({w, kind, GetWindowText(w)});
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&found));
-  return found;
-}
-
 std::vector<HWND> MessageBoxes() {
   std::vector<HWND> boxes;
   for (const TTopWindow& w : TopWindows())
@@ -128,6 +112,22 @@ class ReportDialogs : public ::testing::Test {
 };
 
 #ifndef REPORTER_WITHOUT_TEMPLATES
+
+// The report's dialogs and message boxes that show. Only they are asked for their titles (by a
+// message to their thread): a window of a thread that serves no messages would never answer.
+std::vector<TTopWindow> ReportWindows() {
+  std::vector<TTopWindow> found;
+  EnumWindows(
+      [](HWND w, LPARAM list) -> BOOL {
+        if (!IsWindowVisible(w)) return TRUE;
+        const std::string kind = GetClassName(w);
+        if (kind == "#32770" || kind == "TarvolinMessageBox")
+          reinterpret_cast<std::vector<TTopWindow>*>(list)->push_back({w, kind, GetWindowText(w)});
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
 
 TEST_F(ReportDialogs, ClassicDialogResultsRowByRow) {
   enum TAction { Send, DontSend, Escape, Close, Link };
