@@ -24,9 +24,10 @@ std::map<SentMessage*, ThreadQueue*>& Senders() {
 }
 
 // Puts a message for a window of another thread into that thread's queue, remembering who
-// waits for it; null when that thread has no queue.
+// waits for it; null when that thread has no queue or the window is gone by now.
 ThreadQueue* QueueSent(DWORD threadId, ThreadQueue& sender, const std::shared_ptr<SentMessage>& sm) {
   auto lock = Locked();
+  if (!ManagerState().windows.contains(reinterpret_cast<uintptr_t>(sm->hwnd))) return nullptr;
   auto it = ManagerState().queues.find(threadId);
   if (it == ManagerState().queues.end()) return nullptr;
   Senders()[sm.get()] = &sender;
@@ -257,6 +258,22 @@ void RemoveTimersOf(HWND hwnd) {
     std::lock_guard guard(q->mutex);
     std::erase_if(q->posted, [&](const MSG& m) { return m.hwnd == hwnd; });
   }
+}
+
+void AbandonSentTo(HWND hwnd) {
+  std::vector<std::shared_ptr<SentMessage>> abandoned;
+  {
+    auto lock = Locked();
+    for (auto& [id, q] : ManagerState().queues) {
+      std::lock_guard guard(q->mutex);
+      std::erase_if(q->sent, [&](const std::shared_ptr<SentMessage>& sm) {
+        if (sm->hwnd != hwnd) return false;
+        abandoned.push_back(sm);
+        return true;
+      });
+    }
+  }
+  for (auto& sm : abandoned) Complete(sm, 0);
 }
 
 }  // namespace user_internal

@@ -182,6 +182,10 @@ inline int TrackHeight(const MINMAXINFO& mmi, int cy) {
 
 // Cross-file steps.
 void RemoveTimersOf(HWND hwnd);
+// Answers 0 to whoever still waits for a message sent to `hwnd`, once it is gone: its thread may
+// never look at its queue again (it went on to wait for something else), and the message could
+// only ever reach a window that no longer exists.
+void AbandonSentTo(HWND hwnd);
 void ForgetWindowInInput(HWND hwnd);
 bool NextPaintMessage(ThreadQueue& q, HWND filter, MSG* msg);
 void DestroyPaintState(Window& w);

@@ -224,6 +224,7 @@ void FinishDestroy(HWND hwnd) {
   DestroyPaintState(*w);
   if (!w->parent) NativeWindowDestroyed(hwnd);
   Unlink(*w);
+  AbandonSentTo(hwnd);
 }
 
 }  // namespace

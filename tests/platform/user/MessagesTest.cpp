@@ -72,6 +72,47 @@ TEST_F(Messages, SendingWithATimeLimitGivesUpOnAThreadThatDoesNotAnswer) {
   }
 }
 
+// A message sent to a window whose thread destroys the window without answering, and then waits
+// for something else without looking at its queue (as a report's dialog thread does once the
+// dialog is closed), is answered 0 when the window goes: the sender does not wait for ever.
+TEST_F(Messages, ASendToAWindowDestroyedBeforeItsThreadAnswersEndsWithZero) {
+  HWND w = MakeWindow(WS_POPUP, {0, 0, 10, 10});
+  const UINT kAsk = WM_USER, kAreYouWaiting = WM_USER + 1;
+  Recorder::Get().answer = [&](HWND, UINT msg, WPARAM, LPARAM, LRESULT& result) {
+    if (msg != kAsk && msg != kAreYouWaiting) return false;
+    result = msg == kAsk ? 7 : 1;
+    return true;
+  };
+  std::atomic<HWND> senderWindow{nullptr};
+  std::atomic<LRESULT> answer{-1};
+  std::atomic<bool> done{false};
+  std::thread sender([&] {
+    HWND own = MakeWindow(WS_POPUP, {0, 0, 10, 10});
+    senderWindow = own;
+    answer = SendMessage(w, kAsk, 0, 0);
+    done = true;
+    DestroyWindow(own);
+  });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!senderWindow && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  ASSERT_TRUE(senderWindow.load());
+  // The sender answers this only while it waits for its own message, so once it is answered that
+  // message is in this thread's queue. SMTO_BLOCK: this thread does not take its own queue meanwhile.
+  DWORD_PTR waiting = 0;
+  ASSERT_TRUE(SendMessageTimeout(senderWindow, kAreYouWaiting, 0, 0, SMTO_BLOCK, 10000, &waiting));
+  ASSERT_EQ(waiting, 1u);
+  DestroyWindow(w);
+  while (!done && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(done.load());
+  // Only now does this thread look at its queue again (which lets a sender still waiting go).
+  MSG m;
+  while (!done) PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE);
+  sender.join();
+  EXPECT_EQ(answer, 0);
+  Recorder::Get().answer = nullptr;
+}
+
 TEST_F(Messages, PostedAndThreadMessagesArriveInOrderAcrossThreads) {
   HWND w = MakeWindow(WS_POPUP, {0, 0, 10, 10});
   DWORD self = GetWindowThreadProcessId(w, nullptr);
