@@ -106,7 +106,8 @@ void ParseSelectOptions(TFormControlObj* list) {
         TAttribute* a;
         open = true;
         selected = Attributes->Find(SelectedSy, a);
-        attributes.reset(Attributes->CreateStringList());
+        // Most options have none: no list for them, thousands of options a page.
+        attributes.reset(Attributes->Count() > 0 ? Attributes->CreateStringList() : nullptr);
       }
     }
     NextSymbol();

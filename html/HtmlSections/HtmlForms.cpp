@@ -244,8 +244,10 @@ std::string TFormControlObj::AttributeValue(const std::string& name) const { ret
 
 void TFormControlObj::SetUpControl(TWinControl* control) {
   TheControl = control;
-  if (TWinControl* panel = Document->PaintPanel) control->SetParent(panel);
+  // Parked outside the panel before its window is made there: made in view, it would be
+  // painted over the page and its place invalidated for nothing.
   control->SetLeft(-4000);
+  if (TWinControl* panel = Document->PaintPanel) control->SetParent(panel);
   control->SetEnabled(!Disabled);
   control->OnEnter = TNotifyEvent::Bind<&TFormControlObj::FormControlEnter>(this);
   control->OnExit = TNotifyEvent::Bind<&TFormControlObj::FormControlExit>(this);
@@ -726,8 +728,9 @@ TListBoxFormControlObj::TListBoxFormControlObj(TSectionList* document, int32_t p
   list->SetMultiSelect(multiple);
   list->SetExtendedSelect(multiple);
   if (properties && properties->GetBorderStyle() != bssNone) list->SetBorderStyle(bsNone);
-  SetUpControl(list);
+  // The font too: its window is then made with it, not given the panel's and then this one.
   StyleFont(list, properties);
+  SetUpControl(list);
   list->OnClick = TNotifyEvent::Bind<&TFormControlObj::FormControlClick>(this);
 }
 
@@ -857,8 +860,8 @@ TComboFormControlObj::TComboFormControlObj(TSectionList* document, int32_t pos, 
   auto* combo = new TComboBox(nullptr);
   // Before its window is made, which the style would otherwise make again.
   combo->SetStyle(csDropDownList);
-  SetUpControl(combo);
   StyleFont(combo, properties);
+  SetUpControl(combo);
   combo->OnChange = TNotifyEvent::Bind<&TFormControlObj::FormControlClick>(this);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdlib>
 #include <utility>
 
@@ -1095,6 +1096,12 @@ void TWinControl::EnableAlign() {
   if (--FAlignLevel == 0 && (ControlState & csAlignmentNeeded)) Realign();
 }
 
+namespace {
+std::atomic<uint64_t> childrenRealigned{0};
+}  // namespace
+
+uint64_t TWinControl::ChildrenRealigned() { return childrenRealigned.load(std::memory_order_relaxed); }
+
 void TWinControl::Realign() {
   if (FAlignLevel > 0 || ComponentState().Contains(csLoading) || ComponentState().Contains(csDestroying)) {
     ControlState |= csAlignmentNeeded;
@@ -1122,6 +1129,7 @@ void TWinControl::ApplyAnchors() {
   if (FAnchoredCount == 0) return;
   TPoint size{ClientWidth(), ClientHeight()};
   for (TControl* c : FControls) {
+    childrenRealigned.fetch_add(1, std::memory_order_relaxed);
     if (!c->FollowsParentSize() || !c->FVisible) continue;
     TAnchors a = c->FAnchors;
     TRect b = c->FAnchorBounds;
@@ -1139,6 +1147,7 @@ void TWinControl::AlignControls(TControl*, TRect& rect) {
   if (FAlignedCount == 0) return;
   for (TAlign align : {alTop, alBottom, alLeft, alRight, alClient}) {
     for (TControl* c : FControls) {
+      childrenRealigned.fetch_add(1, std::memory_order_relaxed);
       if (c->FAlign != align || !c->FVisible) continue;
       int w = rect.right - rect.left, h = rect.bottom - rect.top;
       TRect r;

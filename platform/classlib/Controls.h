@@ -499,6 +499,9 @@ class TWinControl : public TControl {
   void DisableAlign() { ++FAlignLevel; }
   void EnableAlign();
   void Realign();
+  // How many children the realigning of any parent has looked at so far: tests judge by it how
+  // that work grows with a parent's children.
+  static uint64_t ChildrenRealigned();
 
   void Invalidate() override;
   void Update() override;

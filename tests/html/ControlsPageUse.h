@@ -1,10 +1,10 @@
-// A page of form controls used as a reader uses it, timed by phase in processor seconds: opened
-// and painted, twenty line steps down (each should cost what shows, not what the page holds),
-// read to the end a screen at a time, closed. Shared by the tests and the benchmark that judge
-// how these costs grow with the number of controls.
+// A page of form controls used as a reader uses it, measured by phase: opened and painted, twenty
+// line steps down (each should cost what shows, not what the page holds), read to the end a
+// screen at a time, closed. The measure is processor seconds for the benchmark, a count of work
+// for the tests, which must judge alike on a busy machine. Shared by the tests and the benchmark
+// that judge how these costs grow with the number of controls.
 #pragma once
 
-#include <algorithm>
 #include <string>
 
 #include "html/HtmlViewUnit.h"
@@ -14,11 +14,6 @@
 struct TControlsPageTimes {
   double Open = 0, LineSteps = 0, ToTheEnd = 0, Close = 0;
   double Total() const { return Open + LineSteps + ToTheEnd + Close; }
-  // Each phase's shorter time: what a busy machine adds to one use is no part of the page's cost.
-  TControlsPageTimes Best(const TControlsPageTimes& other) const {
-    return {std::min(Open, other.Open), std::min(LineSteps, other.LineSteps), std::min(ToTheEnd, other.ToTheEnd),
-            std::min(Close, other.Close)};
-  }
 };
 
 // What the message loop does when it has nothing else to do: paint what waits.
@@ -27,11 +22,13 @@ inline void PaintWaiting(THtmlPageView* view) {
   Application->ProcessMessages();
 }
 
-inline TControlsPageTimes UseControlsPage(THtmlPageView* view, const std::string& file) {
+// `meter()` gives the measure so far: each phase gets what it grew by.
+template <typename TMeter>
+TControlsPageTimes UseControlsPage(THtmlPageView* view, const std::string& file, TMeter meter) {
   TControlsPageTimes times;
-  double start = ThreadSeconds();
-  auto lap = [&start](double& into) {
-    const double now = ThreadSeconds();
+  double start = meter();
+  auto lap = [&start, &meter](double& into) {
+    const double now = meter();
     into = now - start;
     start = now;
   };
@@ -54,4 +51,9 @@ inline TControlsPageTimes UseControlsPage(THtmlPageView* view, const std::string
   PaintWaiting(view);
   lap(times.Close);
   return times;
+}
+
+// Timed in processor seconds.
+inline TControlsPageTimes UseControlsPage(THtmlPageView* view, const std::string& file) {
+  return UseControlsPage(view, file, ThreadSeconds);
 }

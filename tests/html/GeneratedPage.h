@@ -171,6 +171,39 @@ inline std::string SelectsPage(size_t bytes) {
       "</p></form>");
 }
 
+// The same select boxes inside 200 nested DIV, which close at the page's end.
+inline std::string SelectsInDivsPage(size_t bytes) {
+  std::string divs, ends;
+  for (int i = 0; i < 200; ++i) {
+    divs += "<div>";
+    ends += "</div>";
+  }
+  return RepeatedPage(
+      bytes, "<form>" + divs,
+      [](int i) {
+        return std::string(i % 2 ? "<select size=3 multiple>" : "<select>") +
+               "<option>one<option selected>two<option>three</select> ";
+      },
+      ends + "</form>");
+}
+
+// One drop-down list of all the page's options, about 14 bytes each.
+inline std::string ManyOptionsPage(size_t bytes) {
+  return RepeatedPage(
+      bytes, "<form><p><select>", [](int i) { return "<option>o" + std::to_string(i % 100000) + "\n"; },
+      "</select></p></form>");
+}
+
+// List boxes of five rows and five options each, about 80 bytes each.
+inline std::string ListBoxesPage(size_t bytes) {
+  return RepeatedPage(
+      bytes, "<form><p>",
+      [](int) {
+        return std::string("<select size=5><option>a<option>b<option selected>c<option>d<option>e</select> ");
+      },
+      "</p></form>");
+}
+
 // Text areas of two rows, about 45 bytes each.
 inline std::string TextAreasPage(size_t bytes) {
   return RepeatedPage(

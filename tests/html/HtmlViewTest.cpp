@@ -2087,38 +2087,35 @@ TEST_F(HtmlViewTest, FormControlsKeepTheirPlacesWhileThePageScrolls) {
 }
 
 // A page of check boxes, edits and buttons in one form, opened, scrolled and closed at two sizes,
-// the second four times the first: each phase of its use costs about four times as much (a
-// processor-time ratio), and a line step costs what it shows, about the same. These once grew far
-// faster: each control's move realigned its parent over all its siblings, a window's visible part was found by looking
-// at every sibling above it, the next window to paint was found by ordering all that waited, and each scroll step moved
-// and repainted every control of the page. Sizes four times apart keep a cost that grows with the square (16 times)
-// far from one that grows in step, so that the room a busy machine needs (its other programs crowd the caches, which
-// costs the larger page more) is no room for such a fault: 7 is passed by a phase whose square-growing part is a third
-// of the rest at the smaller size, where sizes twice apart with a limit of 3 needed it half as large as the rest.
+// the second four times the first: each phase of its use does about four times as much work, and
+// a line step does what it shows, about the same. Work is counted, not timed, so that a busy
+// machine judges alike: the window manager's lookups of windows (the step of nearly all its work)
+// and the children that realigning a parent looked at. These once grew far faster: each
+// control's move realigned its parent over all its siblings, a window's visible part was found
+// by looking at every sibling above it, the next window to paint was found by ordering all that
+// waited, and each scroll step moved and repainted every control of the page. A count that grows
+// with the square would be 16 times as large; in step with the controls, about 4 (reading to the
+// end a screen at a time counts 4.8: the room above 4 is for that, not for such a fault).
 TEST_F(HtmlViewTest, APageOfFormControlsCostsWhatItsSizeSays) {
   const std::string smaller = Page("controls1.htm", FormControlsPage(750));
   const std::string larger = Page("controls4.htm", FormControlsPage(3000));
-  UseControlsPage(View, smaller);  // the first page pays for what every page shares
-  // Each size is used three times, in turn with the other, and the shortest time of each phase
-  // counts: a busy machine's pauses fall on one use or another, seldom on all three.
-  TControlsPageTimes once = UseControlsPage(View, smaller), twice = UseControlsPage(View, larger);
-  for (int i = 0; i < 2; ++i) {
-    once = once.Best(UseControlsPage(View, smaller));
-    twice = twice.Best(UseControlsPage(View, larger));
-  }
+  auto work = [] { return static_cast<double>(WindowLookups() + TWinControl::ChildrenRealigned()); };
+  UseControlsPage(View, smaller, work);  // the first page pays for what every page shares
+  const TControlsPageTimes once = UseControlsPage(View, smaller, work), twice = UseControlsPage(View, larger, work);
   struct TPhase {
     const char* Name;
     double Once, Twice, MostRatio;
   } const phases[] = {
-      {"open", once.Open, twice.Open, 7.0},
-      {"twenty line steps", once.LineSteps, twice.LineSteps, 2.0},
-      {"to the end", once.ToTheEnd, twice.ToTheEnd, 7.0},
-      {"close", once.Close, twice.Close, 7.0},
-      {"all", once.Total(), twice.Total(), 6.0},
+      {"open", once.Open, twice.Open, 5.0},
+      {"twenty line steps", once.LineSteps, twice.LineSteps, 1.25},
+      {"to the end", once.ToTheEnd, twice.ToTheEnd, 5.5},
+      {"close", once.Close, twice.Close, 5.0},
+      {"all", once.Total(), twice.Total(), 5.0},
   };
   for (const TPhase& phase : phases) {
+    EXPECT_GT(phase.Once, 0) << phase.Name;
     EXPECT_LT(phase.Twice / phase.Once, phase.MostRatio)
-        << phase.Name << ": " << phase.Once << " s, then " << phase.Twice << " s";
+        << phase.Name << ": " << phase.Once << " steps, then " << phase.Twice;
   }
   EXPECT_EQ(View->Document()->FormControls->Count(), 0);
 }
@@ -2127,22 +2124,35 @@ TEST_F(HtmlViewTest, APageOfFormControlsCostsWhatItsSizeSays) {
 // window, and list boxes) opened, painted and closed at two sizes, the second twice the first:
 // the window manager looks windows up about twice as often, counted, not timed. Each window that
 // went once looked through every top-level window for the windows it owned, and the drop-down
-// lists of a page are many top-level windows.
+// lists of a page are many top-level windows. Their neighbours too: the same deep in nested
+// blocks, one list of all the page's options, list boxes of five rows.
 TEST_F(HtmlViewTest, APageOfSelectBoxesCostsWhatItsSizeSays) {
   auto lookups = [this](const std::string& file) {
-    const uint64_t before = WindowLookups();
+    const uint64_t before = WindowLookups() + TWinControl::ChildrenRealigned();
     View->LoadFromFile(file);
     PaintWaiting(View);
     View->EmptyDocument();
     PaintWaiting(View);
-    return static_cast<double>(WindowLookups() - before);
+    return static_cast<double>(WindowLookups() + TWinControl::ChildrenRealigned() - before);
   };
-  const std::string smaller = Page("selects1.htm", SelectsPage(48 << 10));
-  const std::string larger = Page("selects2.htm", SelectsPage(96 << 10));
-  lookups(smaller);  // the first page pays for what every page shares
-  const double once = lookups(smaller), twice = lookups(larger);
-  EXPECT_LT(twice / once, 2.3) << once << " lookups, then " << twice;
-  EXPECT_EQ(View->Document()->FormControls->Count(), 0);
+  struct TShape {
+    const char* Name;
+    std::string (*Make)(size_t);
+  } const shapes[] = {
+      {"select boxes", &SelectsPage},
+      {"select boxes in 200 blocks", &SelectsInDivsPage},
+      {"one list of every option", &ManyOptionsPage},
+      {"list boxes", &ListBoxesPage},
+  };
+  for (const TShape& shape : shapes) {
+    const std::string smaller = Page("selects1.htm", shape.Make(48 << 10));
+    const std::string larger = Page("selects2.htm", shape.Make(96 << 10));
+    lookups(smaller);  // the first page pays for what every page shares
+    const double once = lookups(smaller), twice = lookups(larger);
+    EXPECT_GT(once, 0) << shape.Name;
+    EXPECT_LT(twice / once, 2.3) << shape.Name << ": " << once << " lookups, then " << twice;
+    EXPECT_EQ(View->Document()->FormControls->Count(), 0) << shape.Name;
+  }
 }
 
 // Each select box makes its windows once: a drop-down list its own and its list's, a list box its

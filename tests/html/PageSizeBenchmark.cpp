@@ -368,6 +368,18 @@ BENCHMARK_CAPTURE(LoadShape, Selects, &SelectsPage)
     ->Arg(512)
     ->Arg(1024)
     ->Unit(benchmark::kMillisecond);
+// The select boxes' neighbours: the same deep in nested blocks, one of very many options, list boxes.
+BENCHMARK_CAPTURE(LoadShape, SelectsInDivs, &SelectsInDivsPage)
+    ->Arg(256)
+    ->Arg(512)
+    ->Arg(1024)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadShape, ManyOptions, &ManyOptionsPage)
+    ->Arg(256)
+    ->Arg(512)
+    ->Arg(1024)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadShape, ListBoxes, &ListBoxesPage)->Arg(256)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LoadShape, TextAreas, &TextAreasPage)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LoadShape, ControlsInCells, &ControlsInCellsPage)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ShapeRatio, FormControls, &FormControlsBytesPage)
