@@ -26,10 +26,8 @@ constexpr size_t MaxSpareSets = 256;
 constexpr uint64_t OrderGap = uint64_t{1} << 16;
 
 uint64_t OwnMask(const TProperties& set) {
-  uint64_t mask = 0;
-  for (int32_t i = 0; i < PropCount; ++i)
-    if (set.SetByElement[i]) mask |= uint64_t{1} << i;
-  return mask;
+  static_assert(PropCount <= 64, "one bit a property");
+  return set.SetByElement.to_ullong();
 }
 
 // The keys a set is found by as an ancestor and by its end tag, each once: its tag, its ID, each
@@ -74,8 +72,11 @@ struct TPropStack::TIndexes {
   using TIndex = std::map<uint64_t, TProperties*, std::less<>, TPoolAllocator<std::pair<const uint64_t, TProperties*>>>;
   TIndex Owners[PropCount];  // the sets that set the property themselves
   TIndex Current;            // the sets whose values hold: no end tag took out a set below them since
-  TIndex LinkFontStops;      // the sets whose values hold or that have no link fonts
-  TIndex Links;              // sets of links (pseudo class "link") with link fonts
+  // The sets whose values do not hold that have no link fonts: with those of Current, the sets a
+  // set's link fonts may come from. Kept apart, so that a set whose values hold (nearly all) is
+  // listed once.
+  TIndex StaleWithoutLinkFonts;
+  TIndex Links;  // sets of links (pseudo class "link") with link fonts
   std::unordered_map<std::string, TIndex> Keys;
 
   // The values of sets listed so far, each once, by their hash, with the master font of the first
@@ -85,7 +86,7 @@ struct TPropStack::TIndexes {
   // stays within twice the sets that hold its copies.
   struct TAlike {
     std::unique_ptr<TPropValues> Values;
-    std::shared_ptr<TMyFont> Font;
+    std::shared_ptr<TSetFonts> Font;
     uint32_t FontBackground;
     uint8_t Charset;
     std::string DefaultFontFamily;
@@ -262,7 +263,7 @@ void TPropStack::RemoveAndReinherit(TProperties* set, TStyleList* styles) {
     TProperties* above = std::prev(current.end())->second;
     above->FPlace.Stale = true;
     TIndexes::Put(current, above, false, above->FPlace.ListedCurrent);
-    TIndexes::Put(FIndexes->LinkFontStops, above, !above->LinkFonts, above->FPlace.ListedLinkFontStop);
+    TIndexes::Put(FIndexes->StaleWithoutLinkFonts, above, !above->LinkFonts, above->FPlace.ListedStaleWithoutLinkFonts);
   }
 }
 
@@ -285,7 +286,8 @@ void TPropStack::List(TProperties* set) {
     place.ListedIdentity = true;
   }
   TIndexes::Put(FIndexes->Current, set, !place.Stale, place.ListedCurrent);
-  TIndexes::Put(FIndexes->LinkFontStops, set, !set->LinkFonts || !place.Stale, place.ListedLinkFontStop);
+  TIndexes::Put(FIndexes->StaleWithoutLinkFonts, set, !set->LinkFonts && place.Stale,
+                place.ListedStaleWithoutLinkFonts);
   TIndexes::Put(FIndexes->Links, set, set->LinkFonts && set->Pseudo == "link", place.ListedLink);
   // A set no longer on top is seldom written again: one alike its parent (an element nested in
   // one of its kind, or one that changes nothing) keeps no copy of the values of its own.
@@ -315,7 +317,7 @@ void TPropStack::Unlist(TProperties* set) {
       if (found->second.empty()) FIndexes->Keys.erase(found);
     });
   if (place.ListedCurrent) FIndexes->Current.erase(place.Order);
-  if (place.ListedLinkFontStop) FIndexes->LinkFontStops.erase(place.Order);
+  if (place.ListedStaleWithoutLinkFonts) FIndexes->StaleWithoutLinkFonts.erase(place.Order);
   if (place.ListedLink) FIndexes->Links.erase(place.Order);
 }
 
@@ -342,13 +344,15 @@ void TPropStack::Reinherit(TProperties* set) {
   }
   place.Stale = false;
   TIndexes::Put(FIndexes->Current, set, true, place.ListedCurrent);
-  TIndexes::Put(FIndexes->LinkFontStops, set, true, place.ListedLinkFontStop);
+  TIndexes::Put(FIndexes->StaleWithoutLinkFonts, set, false, place.ListedStaleWithoutLinkFonts);
   set->FFont.reset();
   if (!set->LinkFonts) return;
   // The parent's link fonts: those of the nearest set that holds its own, when it has some and
   // every set between has link fonts too; else those a link between them builds anew.
-  TProperties* stop = TIndexes::Below(FIndexes->LinkFontStops, order);
-  if (!TV_INVARIANT(stop)) stop = FBottom;
+  TProperties* stop = current;
+  if (TProperties* stale = TIndexes::Below(FIndexes->StaleWithoutLinkFonts, order);
+      stale && stale->FPlace.Order > stop->FPlace.Order)
+    stop = stale;
   const TFontInfoArray* parentFonts = nullptr;
   if (!stop->FPlace.Stale && stop->UseLinkFonts && stop->LinkFonts) {
     parentFonts = stop->LinkFonts;

@@ -397,7 +397,7 @@ void TImageObj::DrawInFlow(TCanvas* canvas, int32_t x, int32_t lineTopY, int32_t
     DrawImage(canvas, DrawnX + inset, DrawnY + inset, picture, mask);
   DrawnY += d->ScrollY;
   SetTextAlign(canvas->Handle(), 0);
-  const TColor textColor = font ? font->Font->Color() : clBlack;
+  const TColor textColor = font ? font->Font()->Color() : clBlack;
   auto altText = [&] {
     if (!placeholder || AltW.empty()) return;
     canvas->Font()->SetColor(textColor);

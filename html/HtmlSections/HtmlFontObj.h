@@ -22,16 +22,18 @@ class ThtTabcontrol;
 class TFontObj : public TObject, public TPooledStorage {
  public:
   CLASS_INFO(TFontObj, TObject)
-  // Takes over the font.
-  TFontObj(TSection* section, TMyFont* font, int32_t pos);
+  // Shares the font, which was measured for a run (TMyFont::MeasureForRun): runs of text in one
+  // style keep one font between them.
+  TFontObj(TSection* section, std::shared_ptr<TMyFont> font, int32_t pos);
   TFontObj(TSection* section, const TFontObj& source);
   ~TFontObj() override;
   TFontObj(const TFontObj&) = delete;
   TFontObj& operator=(const TFontObj&) = delete;
   void CreateLinkFontInfo();
-  void ReplaceFontObject(TMyFont* font);
+  void ReplaceFontObject(std::shared_ptr<TMyFont> font);
   void SetFont(const ThtFontInfo& info);
-  void UpdateMetrics();
+  // The run's font: it may be another run's too, so it is changed only through the run.
+  const TMyFont* Font() const { return FFont.get(); }
   int32_t GetFontMetrics(int32_t& descent) const {
     descent = Descent;
     return FontHeight;
@@ -55,7 +57,6 @@ class TFontObj : public TObject, public TPooledStorage {
   int32_t TabStopY = 0;
   bool Focused = false;
   int32_t Pos;
-  TMyFont* Font;
   TFontInfoArray* LinkFontInfo = nullptr;
   int32_t FontHeight = 0, CharHeight = 0, MaxCharWidth = 0, Overhang = 0, Descent = 0;
   // MaxCharWidth with the font's letter spacing, kept here so that fitting a short section's
@@ -74,6 +75,13 @@ class TFontObj : public TObject, public TPooledStorage {
   ThtTabcontrol* TabControl = nullptr;
 
  private:
+  // The run's own font to change: a copy when another holds it too.
+  TMyFont& OwnFont();
+  // Measures its own font again and takes the metrics.
+  void UpdateMetrics();
+  // The metrics kept in the font.
+  void TakeMetrics();
+  std::shared_ptr<TMyFont> FFont;
   // Most runs of a long page stand outside links: they share one empty target, which every
   // line's layout reads, and only a link's runs own one.
   static const TUrlTarget* EmptyUrlTarget();
@@ -87,7 +95,7 @@ class TFontList : public TFreeList {
   TFontList() = default;
   TFontList(TSection* section, const TFontList& source);
   TFontObj* Run(int32_t index) const { return static_cast<TFontObj*>(Items(index)); }
-  TMyFont* GetFontAt(int32_t index, int32_t& overhang) const;
+  const TMyFont* GetFontAt(int32_t index, int32_t& overhang) const;
   TFontObj* GetFontObjAt(int32_t index, int32_t& runIndex) const;
   TFontObj* GetFontObjAt(int32_t index) const {
     int32_t i;

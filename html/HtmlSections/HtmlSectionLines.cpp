@@ -37,7 +37,7 @@ int32_t HyphenWidth(TCanvas* canvas) { return TextWidthW(canvas->Handle(), u"-",
 // At most how many units of the run can fit in the room: a piece is never measured much past
 // the line's end (the fitting goes on with the next piece when all of one fits).
 int32_t MeasurableUnits(const TFontObj* run, int32_t room) {
-  return std::max(0, room) / std::max(1, run->Font->tmAveCharWidth / 2) + 2;
+  return std::max(0, room) / std::max(1, run->Font()->tmAveCharWidth / 2) + 2;
 }
 
 }  // namespace
@@ -85,7 +85,7 @@ int32_t TSection::MeasureUnits(TCanvas* canvas, int32_t start, int32_t count, in
       continue;
     }
     TFontObj* run = Fonts->GetFontObjAt(i);
-    TMyFont::AssignToCanvas(*run->Font, *canvas);
+    TMyFont::AssignToCanvas(*run->Font(), *canvas);
     const int32_t n = std::min({DistanceToImage(i), DistanceToControl(i), Fonts->GetFontCountAt(i, length), count});
     if (n <= 0) break;
     width = TPageLength(width) + TextWidthW(dc, Text.data() + i, n) + overhangSign * run->Overhang;
@@ -120,7 +120,7 @@ int32_t TSection::CountCharsInWidth(TCanvas* canvas, int32_t width, int32_t star
   while (count < maxCount) {
     const int32_t i = start + count;
     TFontObj* run = Fonts->GetFontObjAt(i);
-    TMyFont::AssignToCanvas(*run->Font, *canvas);
+    TMyFont::AssignToCanvas(*run->Font(), *canvas);
     if (TFloatingObj* obj = Text[static_cast<size_t>(i)] == ImgPan ? Images->FindImage(i) : nullptr) {
       if (!obj->Floats()) used = TPageLength(used) + obj->ImageWidth + obj->HSpaceLeft + obj->HSpaceRight;
       if (width < used) break;
@@ -198,7 +198,7 @@ int32_t TSection::CharsThatFit(TCanvas* canvas, int32_t start, int32_t maxCount,
   while (count < maxCount) {
     const int32_t i = start + count;
     TFontObj* run = Fonts->GetFontObjAt(i);
-    TMyFont::AssignToCanvas(*run->Font, *canvas);
+    TMyFont::AssignToCanvas(*run->Font(), *canvas);
     int32_t k = 0;
     bool isText = false;
     int32_t extent = 0, n = 0;
@@ -608,7 +608,7 @@ void TSection::TLayoutPass::AlignLine(LineRec* line, int32_t n) {
   } else {
     int32_t textWidth = S.TextWidth(Canvas, s, n, true);
     if (line->EndsInSoftHyphen) {
-      TMyFont::AssignToCanvas(*S.Fonts->GetFontObjAt(s + n - 1)->Font, *Canvas);
+      TMyFont::AssignToCanvas(*S.Fonts->GetFontObjAt(s + n - 1)->Font(), *Canvas);
       textWidth = TPageLength(textWidth) + HyphenWidth(Canvas);
     }
     if (S.Justify == 2) {
@@ -745,7 +745,7 @@ void TSection::WidthRange(TCanvas* canvas, int32_t& min, int32_t& max) {
       int32_t width = TextWidth(canvas, s, e - s, true);
       if (s == 0) width = withIndent(width);
       if (FlagAt(e - 1) == 's') {
-        TMyFont::AssignToCanvas(*Fonts->GetFontObjAt(e - 1)->Font, *canvas);
+        TMyFont::AssignToCanvas(*Fonts->GetFontObjAt(e - 1)->Font(), *canvas);
         width = TPageLength(width) + HyphenWidth(canvas);
       }
       min = std::max(min, width);

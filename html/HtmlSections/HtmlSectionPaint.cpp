@@ -344,8 +344,8 @@ int32_t TSection::TLineDrawing::DrawTextPiece(int32_t i, TFontObj* run, int32_t 
   const int32_t n = std::min(
       {S.Fonts->GetFontCountAt(i, Length), S.DistanceToImage(i), S.DistanceToControl(i), selectionDistance, End - i});
   if (n <= 0) return 0;
-  const uint32_t fontColor = static_cast<uint32_t>(run->Font->Color());
-  const uint32_t background = run->Font->BackgroundColor;
+  const uint32_t fontColor = static_cast<uint32_t>(run->Font()->Color());
+  const uint32_t background = run->Font()->BackgroundColor;
   uint32_t textColor = fontColor;
   const bool opaque = selected || background != clNone;
   const COLORREF backColor = selected ? Resolved(fontColor) : Resolved(background | PaletteColorFlag);
@@ -359,7 +359,7 @@ int32_t TSection::TLineDrawing::DrawTextPiece(int32_t i, TFontObj* run, int32_t 
   const std::u16string piece = PieceText(S.Text, i, n, i + n == End, Line->EndsInSoftHyphen);
   const int32_t pieceLeft = CurX;
   if (D->ShowDummyCaret && !selected && i == SelB && !MeasureOnly) {
-    const TRect caret = Rect(CurX, TextY - run->Font->tmHeight + run->Descent, CurX + 1, TextY + run->Descent);
+    const TRect caret = Rect(CurX, TextY - run->Font()->tmHeight + run->Descent, CurX + 1, TextY + run->Descent);
     FillRectColor(Canvas, caret.left, caret.top, caret.right, caret.bottom, textColor);
   }
   // The canvas's own drawing resets the DC's modes: the piece's colours are set last.
@@ -380,7 +380,7 @@ int32_t TSection::TLineDrawing::DrawTextPiece(int32_t i, TFontObj* run, int32_t 
   }
   CurX = TPageLength(CurX) + TextWidthW(Dc, piece.data(), static_cast<int32_t>(piece.size()));
   if (!MeasureOnly && run->Focused && !D->IsPrintCopy)
-    FocusMark(Rect(pieceLeft, TextY - run->Font->tmHeight + run->Descent, CurX + 1, TextY + run->Descent));
+    FocusMark(Rect(pieceLeft, TextY - run->Font()->tmHeight + run->Descent, CurX + 1, TextY + run->Descent));
   for (int32_t k = i + 1; k < i + n; ++k) BordersAt(k, fontTop, Baseline + run->Descent);
   return n;
 }
@@ -391,8 +391,8 @@ void TSection::TLineDrawing::DrawEndCaret(int32_t lineIndex) {
       D->SelectionStart != D->DocumentPositions())
     return;
   TFontObj* run = S.Fonts->GetFontObjAt(std::max(0, Length - 1));
-  FillRectColor(Canvas, CurX, Baseline - D->ScrollY - run->Font->tmHeight + run->Descent, CurX + 1,
-                Baseline - D->ScrollY + run->Descent, static_cast<uint32_t>(run->Font->Color()));
+  FillRectColor(Canvas, CurX, Baseline - D->ScrollY - run->Font()->tmHeight + run->Descent, CurX + 1,
+                Baseline - D->ScrollY + run->Descent, static_cast<uint32_t>(run->Font()->Color()));
 }
 
 int32_t TSection::DrawLineText(TCanvas* canvas, IndentManager* floats, int32_t x, int32_t y, int32_t lineIndex,
@@ -402,7 +402,7 @@ int32_t TSection::DrawLineText(TCanvas* canvas, IndentManager* floats, int32_t x
   l.Line->DrawX = l.CurX;
   for (int32_t i = l.Line->LineStart; i < l.End && i < l.Length;) {
     TFontObj* run = Fonts->GetFontObjAt(i);
-    TMyFont::AssignToCanvas(*run->Font, *canvas);
+    TMyFont::AssignToCanvas(*run->Font(), *canvas);
     const int32_t fontTop = l.Baseline + run->Descent - run->FontHeight + 1;
     l.BordersAt(i, fontTop, l.Baseline + run->Descent);
     const char16_t unit = Text[static_cast<size_t>(i)];

@@ -23,13 +23,14 @@
 
 // ---- font runs ----
 
-TFontObj::TFontObj(TSection* section, TMyFont* font, int32_t pos) : Section(section), Pos(pos), Font(font) {
-  UpdateMetrics();
+TFontObj::TFontObj(TSection* section, std::shared_ptr<TMyFont> font, int32_t pos)
+    : Section(section), Pos(pos), FFont(std::move(font)) {
+  TakeMetrics();
 }
 
 TFontObj::TFontObj(TSection* section, const TFontObj& source)
-    : Section(section), Pos(source.Pos), Font(new TMyFont), SubSuper(source.SubSuper) {
-  Font->Assign(source.Font);
+    : Section(section), Pos(source.Pos), SubSuper(source.SubSuper), FFont(std::make_shared<TMyFont>()) {
+  FFont->Assign(source.FFont.get());
   if (source.LinkFontInfo) {
     LinkFontInfo = new TFontInfoArray;
     LinkFontInfo->Assign(*source.LinkFontInfo);
@@ -68,7 +69,6 @@ void TFontObj::ClearUrlTarget() {
 
 TFontObj::~TFontObj() {
   delete LinkFontInfo;
-  delete Font;
   delete TabControl;
 }
 
@@ -76,38 +76,44 @@ void TFontObj::CreateLinkFontInfo() {
   if (!LinkFontInfo) LinkFontInfo = new TFontInfoArray;
 }
 
-void TFontObj::ReplaceFontObject(TMyFont* font) {
-  delete Font;
-  Font = font;
-  UpdateMetrics();
+void TFontObj::ReplaceFontObject(std::shared_ptr<TMyFont> font) {
+  FFont = std::move(font);
+  TakeMetrics();
 }
 
 void TFontObj::SetFont(const ThtFontInfo& info) {
-  Font->SetName(info.Name);
-  Font->SetHeight(-FontPixelHeight(info.Size));
-  Font->SetStyle(TFontStyles::FromBits(info.Style));
-  Font->BackgroundColor = info.Background;
-  Font->SetColor(static_cast<TColor>(info.Color));
-  Font->SetCharset(info.Charset);
+  TMyFont& font = OwnFont();
+  font.SetName(info.Name);
+  font.SetHeight(-FontPixelHeight(info.Size));
+  font.SetStyle(TFontStyles::FromBits(info.Style));
+  font.BackgroundColor = info.Background;
+  font.SetColor(static_cast<TColor>(info.Color));
+  font.SetCharset(info.Charset);
   UpdateMetrics();
 }
 
+TMyFont& TFontObj::OwnFont() {
+  if (FFont.use_count() > 1) {
+    auto own = std::allocate_shared<TMyFont>(TPoolAllocator<TMyFont>());
+    own->Assign(FFont.get());
+    FFont = std::move(own);
+  }
+  return *FFont;
+}
+
 void TFontObj::UpdateMetrics() {
-  TEXTMETRIC tm{};
-  Font->MeasureOnScreen(tm);
-  FontHeight = tm.tmHeight + tm.tmExternalLeading;
-  CharHeight = tm.tmHeight;
-  MaxCharWidth = tm.tmMaxCharWidth;
-  WidestChar = int64_t{MaxCharWidth} + Font->CharExtra;
-  Descent = tm.tmDescent;
-  Overhang = Font->Style().Contains(fsItalic) ? tm.tmHeight / 10 : 0;
-  Font->tmHeight = tm.tmHeight;
-  Font->tmDescent = tm.tmDescent;
-  Font->tmExternalLeading = tm.tmExternalLeading;
-  Font->tmMaxCharWidth = tm.tmMaxCharWidth;
-  Font->tmAveCharWidth = tm.tmAveCharWidth;
-  Font->tmCharset = tm.tmCharSet;
-  if (Font->Charset() != tm.tmCharSet) Font->SetCharset(tm.tmCharSet);
+  OwnFont().MeasureForRun();
+  TakeMetrics();
+}
+
+void TFontObj::TakeMetrics() {
+  const TMyFont& font = *FFont;
+  FontHeight = font.tmHeight + font.tmExternalLeading;
+  CharHeight = font.tmHeight;
+  MaxCharWidth = font.tmMaxCharWidth;
+  WidestChar = int64_t{MaxCharWidth} + font.CharExtra;
+  Descent = font.tmDescent;
+  Overhang = font.Style().Contains(fsItalic) ? font.tmHeight / 10 : 0;
 }
 
 void TFontObj::MarkVisited(bool value) {
@@ -268,10 +274,10 @@ TFontObj* TFontList::GetFontObjAt(int32_t index, int32_t& runIndex) const {
   return Count() > 0 ? Run(runIndex) : nullptr;
 }
 
-TMyFont* TFontList::GetFontAt(int32_t index, int32_t& overhang) const {
+const TMyFont* TFontList::GetFontAt(int32_t index, int32_t& overhang) const {
   TFontObj* run = GetFontObjAt(index);
   overhang = run ? run->Overhang : 0;
-  return run ? run->Font : nullptr;
+  return run ? run->Font() : nullptr;
 }
 
 int32_t TFontList::GetFontCountAt(int32_t index, int32_t length) const {
@@ -308,7 +314,7 @@ void TFontList::ShiftAfterDelete(const std::vector<int32_t>& indexes, TSectionLi
 TSection::TSection(TSectionList* document, TAttributeList* attributes, TProperties* properties, TUrlTarget* urlTarget,
                    bool useTextIndent)
     : TSectionBase(document) {
-  auto* run = new TFontObj(this, properties->GetFont(), 0);
+  auto* run = new TFontObj(this, properties->RunFont(), 0);
   run->Title = properties->Title;
   Fonts->Add(run);
   if (urlTarget && !urlTarget->Url.empty()) {
@@ -316,7 +322,7 @@ TSection::TSection(TSectionList* document, TAttributeList* attributes, TProperti
     run->BecomeLink(properties);
     if (!document->NoLinkTabStops) run->MakeLinkTabStop(urlTarget->TabIndex);
   }
-  LineHeight = properties->GetLineHeight(std::abs(run->Font->Height()));
+  LineHeight = properties->GetLineHeight(std::abs(run->Font()->Height()));
   if (useTextIndent) {
     bool percent = false;
     FirstLineIndent = properties->GetTextIndent(percent);
@@ -444,10 +450,10 @@ uint8_t SubSuperOf(TProperties* properties) {
 TFontObj* RunFromEnd(TSection& section, TProperties* properties, TFontObj*& last) {
   last = section.Fonts->Run(section.Fonts->Count() - 1);
   if (last->Pos == section.PositionCount) {
-    last->ReplaceFontObject(properties->GetFont());
+    last->ReplaceFontObject(properties->RunFont());
     return last;
   }
-  auto* run = new TFontObj(&section, properties->GetFont(), section.PositionCount);
+  auto* run = new TFontObj(&section, properties->RunFont(), section.PositionCount);
   section.Fonts->Add(run);
   return run;
 }

@@ -259,7 +259,7 @@ void TProperties::Renew(const std::string& tag, const TProperties& parent) {
   CodePage = 1252;
   EmSize = 0;
   ExSize = 0;
-  std::fill(std::begin(SetByElement), std::end(SetByElement), false);
+  SetByElement.reset();
   delete LinkFonts;
   LinkFonts = nullptr;
   Serial = ++GSerial;
@@ -291,7 +291,7 @@ void TProperties::Inherit(const std::string& tag, const TProperties& parent) {
     ClearValue(Values[Prop::BorderStyle]);
   } else if (parentTag == "thead" || parentTag == "tbody" || parentTag == "tfoot") {
     for (int32_t i = 0; i < PropCount; ++i) Values[i] = parent.Values[i];
-    std::copy(std::begin(parent.SetByElement), std::end(parent.SetByElement), std::begin(SetByElement));
+    SetByElement = parent.SetByElement;
   } else {
     for (int32_t i : InheritedIndexes) Values[i] = parent.Values[i];
     for (int32_t i : NotInheritedIndexes) ClearValue(Values[i]);

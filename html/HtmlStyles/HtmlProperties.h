@@ -3,6 +3,7 @@
 // and its fonts; box values converted to pixels.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@ class TFontInfoArray;
 class TMyFont;
 class TStyleList;
 class ThtFontInfo;
+struct TSetFonts;
 
 // Box values no rule set, "auto" after conversion, and the paragraph gap of the default sheet.
 constexpr int32_t NotGiven = -12345678;
@@ -321,6 +323,9 @@ class TProperties : public TObject, public TPooledStorage {
   void GetFontInfo(ThtFontInfo& info) const;
   // A new font (the caller's) copied from the set's master font, which is made and measured once.
   TMyFont* GetFont();
+  // The font runs of text in the set share, measured for a run: made once for the set and the
+  // sets alike, and never changed (a run that changes its font copies it first).
+  std::shared_ptr<TMyFont> RunFont();
   // Builds the four state fonts of a link from the set, which stands on the parser's stack: the
   // state styles are worked out with sets put in above it for a moment.
   void BuildLinkFonts(TStyleList& styles);
@@ -340,7 +345,8 @@ class TProperties : public TObject, public TPooledStorage {
   int32_t EmSize = 0;
   int32_t ExSize = 0;
   TPropValues Values;
-  bool SetByElement[PropCount] = {};
+  // One bit a property: a set stands for each open element, and these are read by index alone.
+  std::bitset<PropCount> SetByElement;
   TFontInfoArray* LinkFonts = nullptr;
   int32_t Serial = 0;
 
@@ -353,9 +359,10 @@ class TProperties : public TObject, public TPooledStorage {
     uint64_t Order = 0;      // grows from the base to the top
     bool Stale = false;      // an end tag took out a set below since its values were made
     uint64_t ListedOwn = 0;  // one bit for each property listed as set by the element
-    bool ListedIdentity = false, ListedCurrent = false, ListedLinkFontStop = false, ListedLink = false;
+    bool ListedIdentity = false, ListedCurrent = false, ListedStaleWithoutLinkFonts = false, ListedLink = false;
   };
-  std::shared_ptr<TMyFont> FFont;  // the master font, shared by sets alike on the parser's stack
+  TMyFont& MasterFont();
+  std::shared_ptr<TSetFonts> FFont;  // shared by sets alike on the parser's stack
   TStackPlace FPlace;
 };
 

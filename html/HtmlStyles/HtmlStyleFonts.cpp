@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "html/HtmlDocument.h"
 #include "html/HtmlShared/HtmlWideStrings.h"
@@ -127,14 +128,15 @@ void TMyFont::Assign(TPersistent* source) {
   TFont::Assign(source);
 }
 
-void TMyFont::AssignToCanvas(TMyFont& font, TCanvas& canvas) {
+void TMyFont::AssignToCanvas(const TMyFont& font, TCanvas& canvas) {
   // Text is measured run by run: a canvas that has the font already keeps its font object.
   TFont* current = canvas.Font();
   const bool same = current->Name() == font.Name() && current->Height() == font.Height() &&
                     current->PixelsPerInch == font.PixelsPerInch && current->Style() == font.Style() &&
                     current->Color() == font.Color() && current->Charset() == font.Charset() &&
                     current->Pitch() == font.Pitch();
-  if (!same) canvas.SetFont(&font);
+  // Assigning only reads the font given.
+  if (!same) canvas.SetFont(const_cast<TMyFont*>(&font));
   SetTextCharacterExtra(canvas.Handle(), font.CharExtra);
 }
 
@@ -210,11 +212,36 @@ void TMyFont::MeasureOnScreen(TEXTMETRIC& metrics) {
   MetricsCache().Add(key, metrics);
 }
 
-TMyFont* TProperties::GetFont() {
+void TMyFont::MeasureForRun() {
+  TEXTMETRIC tm{};
+  MeasureOnScreen(tm);
+  tmHeight = tm.tmHeight;
+  tmDescent = tm.tmDescent;
+  tmExternalLeading = tm.tmExternalLeading;
+  tmMaxCharWidth = tm.tmMaxCharWidth;
+  tmAveCharWidth = tm.tmAveCharWidth;
+  tmCharset = tm.tmCharSet;
+  if (Charset() != tm.tmCharSet) SetCharset(tm.tmCharSet);
+}
+
+TMyFont& TProperties::MasterFont() {
+  // A set alike the one below it (an element nested in one of its kind, or one that changes
+  // nothing of the font) takes that one's fonts: elements left open by the thousand then keep a
+  // few fonts between them, and their runs of text one each. The font follows from the values
+  // and the three fields beside them.
+  const TProperties* below = FPlace.Below;
+  if (!FFont && below && below->FFont && !below->FPlace.Stale && below->FontBackground == FontBackground &&
+      below->Charset == Charset && below->DefaultFontFamily == DefaultFontFamily &&
+      std::as_const(Values).SameAs(below->Values)) {
+    FFont = below->FFont;
+    EmSize = FFont->EmSize;
+    ExSize = EmSize / 2;
+  }
   if (!FFont) {
     ThtFontInfo info;
     GetFontInfo(info);
-    auto master = std::make_shared<TMyFont>();
+    auto fonts = std::make_shared<TSetFonts>();
+    TMyFont* master = &fonts->Master;
     master->SetName(info.Name);
     master->SetHeight(-FontPixelHeight(info.Size));
     master->SetStyle(TFontStyles::FromBits(info.Style));
@@ -228,6 +255,7 @@ TMyFont* TProperties::GetFont() {
     if (master->Charset() != 1) master->MeasureOnScreen(tm);
     EmSize = tm.tmHeight - tm.tmInternalLeading;
     ExSize = EmSize / 2;
+    fonts->EmSize = EmSize;
     master->tmHeight = tm.tmHeight;
     master->tmDescent = tm.tmDescent;
     master->tmExternalLeading = tm.tmExternalLeading;
@@ -242,11 +270,27 @@ TMyFont* TProperties::GetFont() {
     // Room between letters wider than the largest letter is as surely a mistake as that letter.
     const auto most = static_cast<int32_t>(kMaxFontPixels);
     master->CharExtra = std::clamp(master->CharExtra, -most, most);
-    FFont = std::move(master);
+    FFont = std::move(fonts);
   }
+  return FFont->Master;
+}
+
+TMyFont* TProperties::GetFont() {
   auto* font = new TRunFont;
-  font->Assign(FFont.get());
+  font->Assign(&MasterFont());
   return font;
+}
+
+std::shared_ptr<TMyFont> TProperties::RunFont() {
+  TMyFont& master = MasterFont();
+  if (!FFont->Run) {
+    // From the node pool, as the runs that hold it are: a page may make thousands.
+    auto run = std::allocate_shared<TMyFont>(TPoolAllocator<TMyFont>());
+    run->Assign(&master);
+    run->MeasureForRun();
+    FFont->Run = std::move(run);
+  }
+  return FFont->Run;
 }
 
 void TProperties::CopyLinkFonts(TFontInfoArray& target) const {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "html/HtmlStyles/HtmlProperties.h"
@@ -40,11 +41,14 @@ class TMyFont : public TFont {
   CLASS_INFO(TMyFont, TFont)
   void Assign(TPersistent* source) override;
   // Gives the canvas this font and its character spacing.
-  static void AssignToCanvas(TMyFont& font, TCanvas& canvas);
+  static void AssignToCanvas(const TMyFont& font, TCanvas& canvas);
   // The font's text metrics on the screen. They follow from its description alone (name, height,
   // style, charset, pitch): each description is measured once, and a later font of it looks the
   // metrics up, since a page makes a font for every run of text, mostly of a few descriptions.
   void MeasureOnScreen(TEXTMETRIC& metrics);
+  // Measures the font as a run of text draws it: keeps the metrics in the font and takes the
+  // character set the screen chose for it.
+  void MeasureForRun();
   uint32_t BackgroundColor = clNone;
   int32_t tmHeight = 0;
   int32_t tmDescent = 0;
@@ -61,6 +65,15 @@ class TMyFont : public TFont {
 class TRunFont : public TMyFont, public TPooledStorage {
  public:
   CLASS_INFO(TRunFont, TMyFont)
+};
+
+// A set's fonts, shared by the sets alike: the master font GetFont copies, and the font the runs
+// of text in the set share (measured for a run). Neither is changed once made: a run that changes
+// its font takes a copy first.
+struct TSetFonts {
+  TMyFont Master;
+  std::shared_ptr<TMyFont> Run;
+  int32_t EmSize = 0;  // of the master font, which a set sharing these takes
 };
 
 // Takes the next family off the front of a comma-separated list.

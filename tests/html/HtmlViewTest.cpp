@@ -1108,12 +1108,12 @@ TEST_F(HtmlViewTest, AFollowedLinkShowsVisitedAtOnceAndOnTheNextLoad) {
       if (static_cast<TFontObj*>(fonts->Items(i))->LinkUrl() == url) return static_cast<TFontObj*>(fonts->Items(i));
     return nullptr;
   };
-  const TColor unvisited = runOf("#far")->Font->Color();
+  const TColor unvisited = runOf("#far")->Font()->Color();
   EXPECT_EQ(unvisited, static_cast<TColor>(0xFF0000));
   View->FollowLink("#far");
   ASSERT_NE(runOf("#far"), nullptr);
   EXPECT_TRUE(runOf("#far")->Visited);
-  EXPECT_EQ(runOf("#far")->Font->Color(), static_cast<TColor>(0x800080));
+  EXPECT_EQ(runOf("#far")->Font()->Color(), static_cast<TColor>(0x800080));
   EXPECT_FALSE(runOf("next.htm")->Visited);
   EXPECT_EQ(View->VisitedList(), std::vector<std::string>{page + "#far"});
   View->FollowLink("next.htm");

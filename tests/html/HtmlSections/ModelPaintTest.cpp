@@ -154,6 +154,8 @@ TEST_F(ModelPaintTest, MisNestedPagesPaintAsTheirPagesWrittenOutInFull) {
       {"<style>div p {color:red}</style><div><font size=5><p>x</div>",
        "<div><font size=5><p style='color:red'>x</font></div>"},
       {"<pre>a<font size=5><p>b</pre>", "<pre>a<font size=5><p style='margin-top:0'>b</font></pre>"},
+      {"<p><i><b>x<b>y</i>z", "<p><i><b>x<b>y</b></b></i><b>z</b>"},
+      {"<p><b><b>x</b>y<i><b>z</b>w", "<p><b>xy<i>zw</i></b>"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.MisNested);

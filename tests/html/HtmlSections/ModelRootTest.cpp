@@ -87,7 +87,7 @@ TEST_F(ModelTest, VisitedAndHoveredLinksTakeTheirFonts) {
   Layout(300);
   TFontObj* run = Text(u"link")->Fonts->Run(0);
   ASSERT_NE(run->LinkFontInfo, nullptr);
-  auto style = [&] { return run->Font->Style(); };
+  auto style = [&] { return run->Font()->Style(); };
   EXPECT_EQ(style(), TFontStyles::FromBits(run->LinkFontInfo->Fonts[0].Style));
   run->MarkVisited(true);
   EXPECT_TRUE(style().Contains(fsItalic));

@@ -94,13 +94,13 @@ TEST_F(ModelTest, FontSizesPastAnyScreenAreHeldTo2048PixelsInLinksToo) {
     Layout(300);
     TSection* s = OfClass<TSection>().at(0);
     ASSERT_EQ(s->Fonts->Count(), 3);
-    EXPECT_EQ(s->Fonts->Run(0)->Font->Height(), c.Height);
+    EXPECT_EQ(s->Fonts->Run(0)->Font()->Height(), c.Height);
     TFontObj* link = s->Fonts->Run(1);
     ASSERT_FALSE(link->UrlTarget->Url.empty());
-    EXPECT_EQ(link->Font->Height(), c.Height);
+    EXPECT_EQ(link->Font()->Height(), c.Height);
     // The visited and hover fonts of the link are made the same way.
     link->MarkVisited(true);
-    EXPECT_EQ(link->Font->Height(), c.Height);
+    EXPECT_EQ(link->Font()->Height(), c.Height);
   }
 }
 
@@ -313,7 +313,7 @@ TEST_F(ModelTest, PreformattedLinesKeepTheirBlanksAndNeverWrap) {
   Load("<pre>a   b  " + std::string(30, 'x') + "</pre>");
   Layout(20 + 10 * CharWidth());
   TSection* s = OfClass<TSection>().at(0);
-  const int32_t pw = s->Fonts->Run(0)->Font->tmAveCharWidth;
+  const int32_t pw = s->Fonts->Run(0)->Font()->tmAveCharWidth;
   EXPECT_EQ(s->Text.substr(0, 6), u"a   b ");
   EXPECT_EQ(LineStarts(s), (std::vector<int32_t>{0}));
   int32_t min = 0, max = 0;
@@ -369,6 +369,40 @@ TEST_F(ModelTest, EmptyPreformattedLinesKeepTheirHeight) {
     if (!gap) gap = after->ContentTopY - lines.back()->ContentTopY;
     EXPECT_EQ(after->ContentTopY - lines.back()->ContentTopY, *gap);
   }
+}
+
+// Runs of text in one style share one font: the runs of one element, and those of an element
+// nested in one alike (a B in a B). A run that changes its font, as a link's states do, changes
+// a copy of its own, and the runs that shared the font keep it as it was.
+TEST_F(ModelTest, RunsOfOneStyleShareOneFontWhichARunChangesOnlyForItself) {
+  Load("<p>a<i>b</i>c<b>d<b>e</b></b></p>");
+  TSection* s = Text(u"abcde");
+  ASSERT_NE(s, nullptr);
+  auto run = [s](int32_t at) { return s->Fonts->GetFontObjAt(at); };
+  EXPECT_EQ(run(0)->Font(), run(2)->Font());
+  EXPECT_EQ(run(3)->Font(), run(4)->Font());
+  EXPECT_NE(run(0)->Font(), run(1)->Font());
+  EXPECT_NE(run(0)->Font(), run(3)->Font());
+  EXPECT_TRUE(run(1)->Font()->Style().Contains(fsItalic));
+  EXPECT_TRUE(run(4)->Font()->Style().Contains(fsBold));
+
+  const TMyFont* shared = run(2)->Font();
+  const TColor color = shared->Color();
+  ASSERT_NE(color, static_cast<TColor>(0x0000FF));
+  ThtFontInfo info;
+  info.Name = shared->Name();
+  info.Size = 20;
+  info.Style = static_cast<uint8_t>(fsBoldBit | fsItalicBit);
+  info.Color = 0x0000FF;
+  info.Charset = shared->Charset();
+  run(0)->SetFont(info);
+  EXPECT_NE(run(0)->Font(), shared);
+  EXPECT_EQ(run(0)->Font()->Style(), TFontStyles::FromBits(static_cast<uint8_t>(fsBoldBit | fsItalicBit)));
+  EXPECT_EQ(run(0)->Font()->Color(), static_cast<TColor>(0x0000FF));
+  EXPECT_GT(run(0)->FontHeight, run(2)->FontHeight);
+  EXPECT_EQ(run(2)->Font(), shared);
+  EXPECT_EQ(run(2)->Font()->Style().Bits(), 0);
+  EXPECT_EQ(run(2)->Font()->Color(), color);
 }
 
 }  // namespace
