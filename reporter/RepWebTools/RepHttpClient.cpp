@@ -356,6 +356,22 @@ void DecodeNumericEntities(std::string& text) {
   text = std::move(out);
 }
 
+// Reads a tag character by character: a ">" ends the tag only outside its quoted attribute values.
+struct TTagQuotes {
+  bool Double = false, Single = false;
+  bool Open() const { return Double || Single; }
+  // Takes the next character of the tag; true when it is the ">" that ends the tag.
+  bool Ends(char c) {
+    if (c == '"' && !Single)
+      Double = !Double;
+    else if (c == '\'' && !Double)
+      Single = !Single;
+    else
+      return c == '>' && !Open();
+    return false;
+  }
+};
+
 bool StartsWithAnyMarker(const std::string& text, size_t position, const std::vector<std::string>& markers) {
   for (const auto& m : markers)
     if (position + m.size() <= text.size() && SameText(text.substr(position, m.size()), m)) return true;
@@ -369,18 +385,14 @@ void HtmlElementText(const std::string& html, const std::string& opener, const s
   size_t found = position <= html.size() ? lowerHtml.find(Lower(opener), position) : std::string::npos;
   if (found == std::string::npos) return;
   size_t start = found + opener.size();
-  bool inTag = true, doubleQuoted = false, singleQuoted = false;
+  bool inTag = true;
+  TTagQuotes quotes;
   size_t i = start;
   for (; i < html.size(); ++i) {
-    if ((!(doubleQuoted || singleQuoted) || !inTag) && StartsWithAnyMarker(html, i, markers)) break;
+    if ((!quotes.Open() || !inTag) && StartsWithAnyMarker(html, i, markers)) break;
     char c = html[i];
     if (inTag) {
-      if (c == '"' && !singleQuoted)
-        doubleQuoted = !doubleQuoted;
-      else if (c == '\'' && !doubleQuoted)
-        singleQuoted = !singleQuoted;
-      else if (c == '>' && !doubleQuoted && !singleQuoted)
-        inTag = false;
+      if (quotes.Ends(c)) inTag = false;
     } else if (c == '<') {
       inTag = true;
     }
@@ -454,17 +466,10 @@ bool HtmlTextAreaFormValue(const std::string& page, const std::string& name, std
     size_t p = 0;
     if (!SameText(AttributeValue(DropFinalSlash(element), "name=", p), name)) continue;
     const size_t stop = position - 1;  // the closing tag, or the end of the page
-    // The tag ends at the first ">" outside its quoted attribute values.
     size_t tagEnd = std::string::npos;
-    bool doubleQuoted = false, singleQuoted = false;
-    for (size_t i = found + opener.size(); i < stop && tagEnd == std::string::npos; ++i) {
-      if (html[i] == '"' && !singleQuoted)
-        doubleQuoted = !doubleQuoted;
-      else if (html[i] == '\'' && !doubleQuoted)
-        singleQuoted = !singleQuoted;
-      else if (html[i] == '>' && !doubleQuoted && !singleQuoted)
-        tagEnd = i;
-    }
+    TTagQuotes quotes;
+    for (size_t i = found + opener.size(); i < stop && tagEnd == std::string::npos; ++i)
+      if (quotes.Ends(html[i])) tagEnd = i;
     if (tagEnd == std::string::npos) return false;  // the search ends at the named area
     std::string text = page.substr(tagEnd + 1, stop - tagEnd - 1);
     // A form leaves out the line break that follows the tag: it is the page's layout.
