@@ -200,7 +200,8 @@ TForeignRecord& Foreign() {
 bool ClassOfThisModule(const TObject* object) {
   if (!IsValidObject(object)) return false;
   uintptr_t table = 0;
-  std::memcpy(&table, object, sizeof table);
+  // The object's first word is its class's table: read as plain bytes, on purpose.
+  std::memcpy(&table, static_cast<const void*>(object), sizeof table);
   return ModuleOfAddress(table) == ReporterModuleHandle();
 }
 
