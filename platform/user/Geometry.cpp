@@ -132,6 +132,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
   bool wasVisible = false;
   RECT oldClient = Find(hwnd)->Client();
   ApplyPosition(hwnd, wp, oldScreen, wasVisible);
+  if (!wasVisible && (wp.flags & SWP_SHOWWINDOW)) ShownOnScreen(hwnd);
   bool sized = !(wp.flags & SWP_NOSIZE);
   if (sized || (wp.flags & SWP_FRAMECHANGED)) {
     auto cw = Find(hwnd);

@@ -103,6 +103,7 @@ bool EnsureSurface(Window& top) {
   if (!fresh) return false;
   if (top.surface) RetireSurface(top.surface);
   top.surface = fresh;
+  ManagerState().surfaced.insert(top.handle);
   // A fresh surface is shown whole; after that, what is drawn on it.
   if (gdi::TDamage* damage = DamageOf(fresh)) damage->Track(true, RECT{0, 0, width, height});
   return true;
@@ -241,9 +242,11 @@ TPaintOrder& PaintOrder() {
 }
 
 // Keeps the set of windows waiting for a paint in step with a window's paint state; called
-// under Locked() after every change of it.
+// under Locked() after every change of it. A hidden window keeps its update region but does not
+// wait until it shows (ShownOnScreen): a page's thousands of hidden windows would otherwise be
+// looked through again for every message the program takes.
 void NotePaintState(const Window& w) {
-  if (NeedsPaint(w) || w.framePending) {
+  if ((NeedsPaint(w) || w.framePending) && IsVisibleOnScreen(w)) {
     if (ManagerState().paintPending.insert(w.handle).second) PaintOrder().Waits(w.handle);
   } else {
     ManagerState().paintPending.erase(w.handle);
@@ -279,6 +282,8 @@ HWND NextWaitingIn(HWND root, const std::vector<size_t>& after) {
       found = it->Handle;
       break;
     }
+    if (w) NotePaintState(*w);  // hidden since it came to wait: it waits again when it shows
+    ++stale;
   }
   PaintOrder().Looked(stale);
   return found;
@@ -437,7 +442,12 @@ bool NextPaintMessage(ThreadQueue& q, HWND filter, MSG* msg) {
         // Hidden windows keep their paint for when they show; a program at rest has many of them
         // (its dialogs made at start).
         auto w = Find(h);
-        if (!w || !IsVisibleOnScreen(*w) || (filter && h != filter && !IsChild(filter, h))) continue;
+        if (w && !IsVisibleOnScreen(*w)) {
+          NotePaintState(*w);  // hidden since it came to wait: it waits again when it shows
+          ++stale;
+          continue;
+        }
+        if (!w || (filter && h != filter && !IsChild(filter, h))) continue;
         auto top = Find(TopLevelOf(h));
         if (!top || top->threadId != q.threadId) continue;
         if (w->framePending && !NeedsPaint(*w)) {
@@ -457,8 +467,25 @@ bool NextPaintMessage(ThreadQueue& q, HWND filter, MSG* msg) {
   }
 }
 
+void ShownOnScreen(HWND hwnd) {
+  auto lock = Locked();
+  auto w = Find(hwnd);
+  if (!w || !IsVisibleOnScreen(*w)) return;
+  // Each shown window and its shown children, down to the hidden ones: what lies below a hidden
+  // window stays out of sight.
+  std::vector<std::shared_ptr<Window>> todo{w};
+  while (!todo.empty()) {
+    auto next = std::move(todo.back());
+    todo.pop_back();
+    NotePaintState(*next);
+    for (HWND c : next->children)
+      if (auto child = Find(c); child && (child->style & WS_VISIBLE)) todo.push_back(std::move(child));
+  }
+}
+
 void DestroyPaintState(Window& w) {
   if (w.surface) RetireSurface(w.surface);
+  ManagerState().surfaced.erase(w.handle);
   if (w.windowRgn) DeleteObject(w.windowRgn);
   w.surface = nullptr;
   w.windowRgn = nullptr;
@@ -556,10 +583,10 @@ void PresentDirtySurfaces() {
   std::vector<HWND> dirty;
   {
     auto lock = Locked();
-    for (HWND t : ManagerState().topLevel) {
+    for (HWND t : ManagerState().surfaced) {
       auto w = Find(t);
-      if (!IsVisibleOnScreen(*w)) continue;
-      const gdi::TDamage* damage = w->surface ? DamageOf(w->surface) : nullptr;
+      if (!w || w->parent || !IsVisibleOnScreen(*w)) continue;
+      const gdi::TDamage* damage = DamageOf(w->surface);
       if (w->surfaceDirty || (damage && !damage->Empty())) dirty.push_back(t);
     }
   }

@@ -98,6 +98,9 @@ struct State {
   // The windows with an update region, an internal paint or a frame to paint: the search for
   // the next paint message looks at these alone, not at every window.
   std::unordered_set<HWND> paintPending;
+  // The windows with a surface, the only ones with anything to show: a program's many hidden
+  // popups that never showed cost showing nothing.
+  std::unordered_set<HWND> surfaced;
   std::map<DWORD, ThreadQueue*> queues;
   std::map<std::string, UINT> registeredMessages;
   uint64_t timerOrder = 0;
@@ -189,6 +192,9 @@ void AbandonSentTo(HWND hwnd);
 void ForgetWindowInInput(HWND hwnd);
 bool NextPaintMessage(ThreadQueue& q, HWND filter, MSG* msg);
 void DestroyPaintState(Window& w);
+// A window that came into sight, itself or with a parent: it and the shown windows in it wait for
+// the paint they kept while hidden.
+void ShownOnScreen(HWND hwnd);
 void NativeWindowChanged(HWND hwnd);  // position, size, visibility, region or layering of a top-level window
 void NativeWindowDestroyed(HWND hwnd);
 // Deletes a top-level window's old surface; another thread's waits for the window system's

@@ -554,6 +554,7 @@ HWND SetParent(HWND child, HWND newParent) {
       w->Client());
   SiblingsOf(*w).Adopt(w->place);
   if (!newParent) NativeWindowChanged(child);
+  ShownOnScreen(child);  // a window moved into sight from a hidden parent
   return old;
 }
 

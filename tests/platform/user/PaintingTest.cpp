@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <thread>
 #include <vector>
@@ -143,6 +144,56 @@ TEST_F(Painting, WaitingWindowsArePaintedTopWindowFirstAndParentsBeforeChildren)
   EXPECT_EQ(order, (std::vector<HWND>{hidden, low}));
   EXPECT_EQ(Paints().paints.back().second, (RECT{10, 10, 40, 40}));
   EXPECT_FALSE(PeekMessage(&m, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+}
+
+// Hidden windows that keep a paint for later (a page's closed drop-down lists) cost each message
+// the program takes nothing, however many they are, and each still gets its paint when it comes
+// into sight: shown itself, with its parent, or moved into a shown window.
+//   shown (0,0)-(200,200), a popup       box (0,0)-(100,100), a hidden popup above it
+//                                          inBox (10,10)-(40,40), a shown child of box
+//   popup (300,0)-(340,40), hidden         moved (50,50)-(80,80), a shown child of box, then of
+//                                          shown at the same place on the screen
+TEST_F(Painting, HiddenWindowsWaitingToPaintCostTheMessageLoopNothing) {
+  HWND shown = Painted(WS_POPUP | WS_VISIBLE, {0, 0, 200, 200}, kRed);
+  HWND box = Painted(WS_POPUP, {0, 0, 100, 100}, kGreen);
+  HWND inBox = Painted(WS_CHILD | WS_VISIBLE, {10, 10, 40, 40}, kBlue, box);
+  HWND moved = Painted(WS_CHILD | WS_VISIBLE, {50, 50, 80, 80}, kYellow, box);
+  HWND popup = Painted(WS_POPUP, {300, 0, 340, 40}, kBlue);
+  std::vector<HWND> lists;
+  for (int i = 0; i < 2000; ++i) lists.push_back(Painted(WS_POPUP, {0, i, 50, i + 40}, kBlue));
+  for (HWND h : lists) InvalidateRect(h, nullptr, FALSE);
+  for (HWND h : {inBox, moved, popup}) InvalidateRect(h, nullptr, FALSE);
+  Pump();
+  Paints().paints.clear();
+
+  // A hundred looks for a message: a few lookups each, not one for each hidden window (which
+  // made 4000 a look).
+  MSG m;
+  const uint64_t before = WindowLookups();
+  for (int i = 0; i < 100; ++i) EXPECT_FALSE(PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE));
+  EXPECT_LT(WindowLookups() - before, 100u * 20);
+
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    std::vector<HWND> painted;
+  };
+  const Case cases[] = {
+      {"a hidden popup shown", [&] { ShowWindow(popup, SW_SHOWNA); }, {popup}},
+      {"a child moved from a hidden parent into a shown one", [&] { SetParent(moved, shown); }, {moved}},
+      {"a hidden parent shown with its child", [&] { ShowWindow(box, SW_SHOWNA); }, {box, inBox}},
+  };
+  for (const Case& c : cases) {
+    Paints().paints.clear();
+    c.act();
+    Pump();
+    std::vector<HWND> order;
+    for (const auto& [h, r] : Paints().paints)
+      if (h != shown) order.push_back(h);
+    EXPECT_EQ(order, c.painted) << c.what;
+  }
+  EXPECT_EQ(Pixel(inBox, 5, 5), kBlue);
+  EXPECT_EQ(Pixel(moved, 5, 5), kYellow);
 }
 
 TEST_F(Painting, AWindowThatDoesNotPaintIsNotAskedForEver) {
