@@ -2186,6 +2186,34 @@ TEST_F(HtmlViewTest, ASelectBoxMakesItsWindowsOnce) {
   }
 }
 
+// A page's select boxes wait beyond the page's panel while it is read and laid out: none of them
+// waits for a paint then (each was once painted there for nothing, where it showed nothing), and
+// the first paint places those in view and paints them there.
+TEST_F(HtmlViewTest, SelectBoxesOutOfViewWaitForNoPaint) {
+  View->LoadFromFile(Page("selects.htm", SelectsPage(16 << 10)));
+  auto count = [this](bool inView) {
+    const TRect panel = View->PaintPanel()->ClientRect();
+    int32_t waiting = 0, shown = 0;
+    for (int32_t i = 0; i < View->Document()->FormControls->Count(); ++i) {
+      TWinControl* box = static_cast<TFormControlObj*>(View->Document()->FormControls->Items(i))->WindowControl();
+      const TRect r = box->BoundsRect();
+      if ((r.left < panel.right && r.right > 0 && r.top < panel.bottom && r.bottom > 0) != inView) continue;
+      ++shown;
+      if (GetUpdateRect(box->Handle(), nullptr, FALSE)) ++waiting;
+    }
+    return std::pair{shown, waiting};
+  };
+  const auto [parked, parkedWaiting] = count(false);
+  EXPECT_GT(parked, 200);
+  EXPECT_EQ(parkedWaiting, 0);
+  PaintWaiting(View);
+  const auto [inView, inViewWaiting] = count(true);
+  EXPECT_GT(inView, 4);
+  EXPECT_EQ(inViewWaiting, 0);
+  EXPECT_EQ(count(false).second, 0);
+  View->EmptyDocument();
+}
+
 // A drop-down list whose list window is not made yet still answers the keys, the program and the
 // reset from the items it keeps; its list opens by the mouse and by the keyboard, made once, shows
 // those items with the choice highlighted, and a click in it chooses.
