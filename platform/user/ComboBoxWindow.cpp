@@ -10,6 +10,7 @@
 #include "platform/gdi/Text.h"
 #include "platform/user/ControlWindows.h"
 #include "platform/user/ListItems.h"
+#include "platform/user/WindowManager.h"
 
 using namespace user_internal;
 
@@ -260,10 +261,18 @@ void Paint(HWND hwnd, const TComboState& s, HDC dc) {
   RestoreDC(dc, saved);
 }
 
+// WS_VSCROLL asks for a scroll bar in the drop-down list, which has one anyway; the box itself
+// shows none beside its button. Taken away before its frame is first worked out, the box is not
+// made with a bar and then framed anew without it.
+TComboState* NewState(HWND hwnd, const CREATESTRUCT&) {
+  if (auto w = Find(hwnd)) {
+    auto lock = Locked();
+    w->style &= ~static_cast<DWORD>(WS_VSCROLL | WS_HSCROLL);
+  }
+  return new TComboState;
+}
+
 void Create(HWND hwnd, TComboState& s) {
-  // WS_VSCROLL asks for a scroll bar in the drop-down list, which has one anyway; the box itself
-  // shows none beside its button.
-  ShowScrollBar(hwnd, SB_BOTH, FALSE);
   DWORD style = WindowStyle(hwnd);
   if (!IsDropList(hwnd)) {
     DWORD editStyle = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL;
@@ -519,6 +528,7 @@ LRESULT HandleMessage(HWND hwnd, TComboState& state, UINT msg, WPARAM wParam, LP
 
 struct TComboBoxClass {
   using State = TComboState;
+  static constexpr auto Create = &NewState;
   static constexpr auto Paint = &::Paint;
   static constexpr auto Handle = &HandleMessage;
   static constexpr auto Focus = &::Focus;
