@@ -765,13 +765,12 @@ void TListBoxFormControlObj::SizeControl(TCanvas*) {
   if (ListSize < 0) ListSize = std::clamp(Options->Count(), 1, 8);
   const int64_t rows = static_cast<int64_t>(TextHeightOf(list)) * std::max(ListSize, 1);
   const int32_t height = SpecHeight >= 10 ? SpecHeight : static_cast<int32_t>(std::min<int64_t>(rows, 32000));
-  list->SetClientSize(list->ClientRect().right, height);
-  if (PercentWidth) {
-    list->SetLeft(-4000);
-    list->SetWidth(10);
-  } else {
-    list->SetWidth(SpecWidth >= 10 ? SpecWidth : GetSystemMetrics(SM_CXVSCROLL) + OptionsWidth() + 10);
-  }
+  // One move for the size: each costs the window manager a round of messages.
+  const int32_t frame = list->Height() - list->ClientRect().bottom;
+  const int32_t width = PercentWidth      ? 10
+                        : SpecWidth >= 10 ? SpecWidth
+                                          : GetSystemMetrics(SM_CXVSCROLL) + OptionsWidth() + 10;
+  list->SetBounds(PercentWidth ? -4000 : list->Left(), list->Top(), width, height + frame);
 }
 
 void TListBoxFormControlObj::ResetValue() {

@@ -950,8 +950,7 @@ const TItemMessages kListBoxMessages{LB_ADDSTRING,   LB_INSERTSTRING,   LB_DELET
 
 }  // namespace
 
-TCustomListBox::TCustomListBox(TComponent* owner)
-    : TCustomListControl(owner, kListBoxMessages), FCanvas(std::make_unique<TCanvas>()) {
+TCustomListBox::TCustomListBox(TComponent* owner) : TCustomListControl(owner, kListBoxMessages) {
   ControlStyle = csSetCaption | csOpaque;  // clicks and double clicks come as notifications
   SetBounds(0, 0, 121, 97);
   SetTabStop(true);
@@ -1081,24 +1080,29 @@ TRect TCustomListBox::ItemRect(int32_t index) {
   return r;
 }
 
+TCanvas* TCustomListBox::Canvas() {
+  if (!FCanvas) FCanvas = std::make_unique<TCanvas>();
+  return FCanvas.get();
+}
+
 void TCustomListBox::CNDrawItem(TMessage& message) {
   auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(message.LParam);
   TOwnerDrawState state = LOWORD(dis->itemState);
-  FCanvas->SetHandle(dis->hDC);
-  FCanvas->SetFont(Font());
-  FCanvas->Brush()->SetColor(Color());
-  FCanvas->Brush()->SetStyle(bsSolid);
+  Canvas()->SetHandle(dis->hDC);
+  Canvas()->SetFont(Font());
+  Canvas()->Brush()->SetColor(Color());
+  Canvas()->Brush()->SetStyle(bsSolid);
   auto index = static_cast<int32_t>(dis->itemID);
   if (index >= 0 && (state & odSelected)) {
-    FCanvas->Brush()->SetColor(clHighlight);
-    FCanvas->Font()->SetColor(clHighlightText);
+    Canvas()->Brush()->SetColor(clHighlight);
+    Canvas()->Font()->SetColor(clHighlightText);
   }
   if (index >= 0)
     DrawItem(index, dis->rcItem, state);
   else
-    FCanvas->FillRect(dis->rcItem);
+    Canvas()->FillRect(dis->rcItem);
   if (state & odFocused) DrawFocusRect(dis->hDC, &dis->rcItem);
-  FCanvas->SetHandle(nullptr);
+  Canvas()->SetHandle(nullptr);
   message.Result = 1;
 }
 
@@ -1107,8 +1111,8 @@ void TCustomListBox::DrawItem(int32_t index, TRect rect, TOwnerDrawState state) 
     OnDrawItem(this, index, rect, state);
     return;
   }
-  FCanvas->FillRect(rect);
-  if (index < Count()) FCanvas->TextOut(rect.left + 2, rect.top, FItems.Strings(index));
+  Canvas()->FillRect(rect);
+  if (index < Count()) Canvas()->TextOut(rect.left + 2, rect.top, FItems.Strings(index));
 }
 
 void TCustomListBox::Dispatch(TMessage& message) {

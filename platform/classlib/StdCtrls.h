@@ -502,7 +502,9 @@ class TCustomListBox : public TCustomListControl {
   // The item under a client point; with `existing`, -1 when no item is there, else the nearest.
   int32_t ItemAtPos(TPoint p, bool existing);
   TRect ItemRect(int32_t index);
-  TCanvas* Canvas() { return FCanvas.get(); }
+  // Made when first asked for: only an owner-drawn list draws on it, and a page may hold thousands
+  // of lists that never do.
+  TCanvas* Canvas();
 
   TDrawItemEvent OnDrawItem;
 

@@ -1,5 +1,7 @@
 // The COMBOBOX class: a selection field with a drop-down LISTBOX and, for the drop-down style,
-// an EDIT to type into (see StdControls.h for what it promises).
+// an EDIT to type into (see StdControls.h for what it promises). The combo box keeps its items
+// and its choice itself; the list window is made when the list first opens (most never do, and a
+// page may hold thousands) and shows the combo box's own items.
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -7,6 +9,8 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Text.h"
 #include "platform/user/ControlWindows.h"
+#include "platform/user/ListItems.h"
+#include "platform/user/WindowManager.h"
 
 using namespace user_internal;
 
@@ -16,11 +20,14 @@ constexpr int32_t kDefaultVisible = 8;
 constexpr int32_t kEdge = 2;  // the sunken edge round the field
 
 struct TComboState {
-  HWND Edit = nullptr, List = nullptr;
-  WNDPROC EditProc = nullptr;  // the edit's own procedure, under ours
+  TListItems Items;
+  HWND Edit = nullptr, List = nullptr;  // no list until it first opens
+  WNDPROC EditProc = nullptr;           // the edit's own procedure, under ours
   HFONT Font = nullptr;
   int32_t MinVisible = kDefaultVisible;
-  int32_t Chosen = -1;  // the item the field shows, as last reported
+  int32_t ItemHeight = 0;  // of the list's items; 0: a line of the font
+  int32_t Chosen = -1;     // the item the field shows, as last reported
+  TTypeSearch Search;      // typing into a closed drop-down list
   bool Dropped = false, Focused = false, ButtonHeld = false;
   bool Filling = false;  // the combo box itself is setting the edit's text: the user did not edit
 };
@@ -32,16 +39,31 @@ void Notify(HWND hwnd, UINT code) { NotifyCommand(hwnd, GetParent(hwnd), code); 
 LRESULT ToList(const TComboState& s, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) {
   return SendMessage(s.List, msg, wParam, lParam);
 }
-int32_t Current(const TComboState& s) { return static_cast<int32_t>(ToList(s, LB_GETCURSEL)); }
-int32_t Count(const TComboState& s) { return static_cast<int32_t>(ToList(s, LB_GETCOUNT)); }
+// The highlighted item: the open list's, else the chosen one.
+int32_t Current(const TComboState& s) { return s.Dropped ? static_cast<int32_t>(ToList(s, LB_GETCURSEL)) : s.Chosen; }
+int32_t Count(const TComboState& s) { return ItemCount(s.Items); }
+// An item's index, or -1 for none, as a list answers a selection out of range.
+int32_t ItemOrNone(const TComboState& s, int32_t index) {
+  return ValidItem(s.Items, static_cast<WPARAM>(index)) ? index : -1;
+}
 
 std::string ItemText(const TComboState& s, int32_t index) {
-  LRESULT length = ToList(s, LB_GETTEXTLEN, static_cast<WPARAM>(index));
-  if (length < 0) return {};
-  std::string text(static_cast<size_t>(length) + 1, '\0');
-  text.resize(
-      static_cast<size_t>(ToList(s, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()))));
-  return text;
+  return ValidItem(s.Items, static_cast<WPARAM>(index)) ? s.Items[static_cast<size_t>(index)].Text : std::string();
+}
+
+int32_t ItemHeight(const TComboState& s) { return s.ItemHeight > 0 ? s.ItemHeight : FontLineHeight(s.Font); }
+
+// The list window, made the first time it is needed; it shows the items the combo box keeps.
+void MakeList(HWND hwnd, TComboState& s) {
+  if (s.List) return;
+  DWORD listStyle = WS_POPUP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_COMBOBOX | LBS_NOINTEGRALHEIGHT;
+  if (WindowStyle(hwnd) & CBS_SORT) listStyle |= LBS_SORT;
+  s.List = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, "LISTBOX", "", listStyle, 0, 0, 100, 100,
+                          hwnd, nullptr, nullptr, &s.Items);
+  // Owned by the combo box itself, not by its top-level window, so that the list reports to it.
+  SetWindowLongPtr(s.List, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(hwnd));
+  if (s.Font) ToList(s, WM_SETFONT, reinterpret_cast<WPARAM>(s.Font), FALSE);
+  if (s.ItemHeight > 0) ToList(s, LB_SETITEMHEIGHT, 0, s.ItemHeight);
 }
 
 RECT ButtonRect(HWND hwnd) {
@@ -64,8 +86,8 @@ void ShowChosen(HWND hwnd, TComboState& s) {
 
 // Makes `index` the chosen item, reporting a change as CBN_SELCHANGE.
 void Choose(HWND hwnd, TComboState& s, int32_t index) {
-  ToList(s, LB_SETCURSEL, static_cast<WPARAM>(index));
-  index = Current(s);
+  index = ItemOrNone(s, index);
+  if (s.Dropped) ToList(s, LB_SETCURSEL, static_cast<WPARAM>(index));
   if (index == s.Chosen) return;
   s.Chosen = index;
   ShowChosen(hwnd, s);
@@ -75,6 +97,7 @@ void Choose(HWND hwnd, TComboState& s, int32_t index) {
 void DropDown(HWND hwnd, TComboState& s) {
   if (s.Dropped) return;
   Notify(hwnd, CBN_DROPDOWN);
+  MakeList(hwnd, s);
   RECT wr;
   GetWindowRect(hwnd, &wr);
   auto itemHeight = static_cast<int32_t>(ToList(s, LB_GETITEMHEIGHT));
@@ -92,13 +115,11 @@ void DropDown(HWND hwnd, TComboState& s) {
 // Closes the list; accepted, its highlighted item becomes the chosen one, else the choice stays.
 void CloseUp(HWND hwnd, TComboState& s, bool accept) {
   if (!s.Dropped) return;
+  int32_t highlighted = Current(s);
   s.Dropped = s.ButtonHeld = false;
   ShowWindow(s.List, SW_HIDE);
   if (GetCapture() == hwnd) ReleaseCapture();
-  if (accept)
-    Choose(hwnd, s, Current(s));
-  else
-    ToList(s, LB_SETCURSEL, static_cast<WPARAM>(s.Chosen));
+  if (accept) Choose(hwnd, s, highlighted);
   Notify(hwnd, accept ? CBN_SELENDOK : CBN_SELENDCANCEL);
   Notify(hwnd, CBN_CLOSEUP);
   InvalidateControl(hwnd);
@@ -106,9 +127,10 @@ void CloseUp(HWND hwnd, TComboState& s, bool accept) {
 
 // Where a point of the combo box lies in the list's client area, and whether it is inside it.
 bool InList(HWND hwnd, const TComboState& s, POINT& p) {
+  if (!s.Dropped) return false;
   MapWindowPoints(hwnd, s.List, &p, 1);
   RECT r = ClientRectOf(s.List);
-  return s.Dropped && p.x >= 0 && p.y >= 0 && p.x < r.right && p.y < r.bottom;
+  return p.x >= 0 && p.y >= 0 && p.x < r.right && p.y < r.bottom;
 }
 
 // A double click is a click: the field drops its list or closes it alike.
@@ -239,17 +261,19 @@ void Paint(HWND hwnd, const TComboState& s, HDC dc) {
   RestoreDC(dc, saved);
 }
 
+// WS_VSCROLL asks for a scroll bar in the drop-down list, which has one anyway; the box itself
+// shows none beside its button. Taken away before its frame is first worked out, the box is not
+// made with a bar and then framed anew without it.
+TComboState* NewState(HWND hwnd, const CREATESTRUCT&) {
+  if (auto w = Find(hwnd)) {
+    auto lock = Locked();
+    w->style &= ~static_cast<DWORD>(WS_VSCROLL | WS_HSCROLL);
+  }
+  return new TComboState;
+}
+
 void Create(HWND hwnd, TComboState& s) {
-  // WS_VSCROLL asks for a scroll bar in the drop-down list, which has one anyway; the box itself
-  // shows none beside its button.
-  ShowScrollBar(hwnd, SB_BOTH, FALSE);
   DWORD style = WindowStyle(hwnd);
-  DWORD listStyle = WS_POPUP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_COMBOBOX | LBS_NOINTEGRALHEIGHT;
-  if (style & CBS_SORT) listStyle |= LBS_SORT;
-  s.List = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, "LISTBOX", "", listStyle, 0, 0, 100, 100,
-                          hwnd, nullptr, nullptr, nullptr);
-  // Owned by the combo box itself, not by its top-level window, so that the list reports to it.
-  SetWindowLongPtr(s.List, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(hwnd));
   if (!IsDropList(hwnd)) {
     DWORD editStyle = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL;
     if (style & CBS_UPPERCASE) editStyle |= ES_UPPERCASE;
@@ -267,7 +291,8 @@ void Create(HWND hwnd, TComboState& s) {
 void ChildCommand(HWND hwnd, TComboState& s, WPARAM wParam, LPARAM lParam) {
   auto from = reinterpret_cast<HWND>(lParam);
   UINT code = HIWORD(wParam);
-  if (from == s.List && code == LBN_SELCHANGE && !s.Dropped) Choose(hwnd, s, Current(s));
+  if (from == s.List && code == LBN_SELCHANGE && !s.Dropped)
+    Choose(hwnd, s, static_cast<int32_t>(ToList(s, LB_GETCURSEL)));
   if (from != s.Edit) return;
   if (code == EN_CHANGE && !s.Filling) Notify(hwnd, CBN_EDITCHANGE);
   if (code == EN_UPDATE && !s.Filling) Notify(hwnd, CBN_EDITUPDATE);
@@ -291,9 +316,9 @@ LRESULT TextMessage(HWND hwnd, TComboState& s, UINT msg, WPARAM wParam, LPARAM l
     return result;
   }
   if (msg == WM_SETTEXT) {
-    LRESULT found = ToList(s, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), lParam);
-    ToList(s, LB_SETCURSEL, static_cast<WPARAM>(found));
-    s.Chosen = Current(s);
+    int32_t found = FindListItem(s.Items, -1, reinterpret_cast<const char*>(lParam), true);
+    if (s.Dropped) ToList(s, LB_SETCURSEL, static_cast<WPARAM>(found));
+    s.Chosen = found;
     InvalidateControl(hwnd);
     return found < 0 ? CB_ERR : TRUE;
   }
@@ -305,14 +330,14 @@ LRESULT TextMessage(HWND hwnd, TComboState& s, UINT msg, WPARAM wParam, LPARAM l
 LRESULT SelectionMessage(HWND hwnd, TComboState& s, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case CB_SETCURSEL:
-      ToList(s, LB_SETCURSEL, wParam);
-      s.Chosen = Current(s);
+      s.Chosen = ItemOrNone(s, static_cast<int32_t>(wParam));
+      if (s.Dropped) ToList(s, LB_SETCURSEL, static_cast<WPARAM>(s.Chosen));
       ShowChosen(hwnd, s);
       return s.Chosen < 0 ? CB_ERR : s.Chosen;
     case CB_GETCURSEL:
       return Current(s);
     case CB_SELECTSTRING: {
-      LRESULT found = ToList(s, LB_FINDSTRING, wParam, lParam);
+      int32_t found = FindListItem(s.Items, static_cast<int32_t>(wParam), reinterpret_cast<const char*>(lParam), false);
       if (found < 0) return CB_ERR;
       SendMessage(hwnd, CB_SETCURSEL, static_cast<WPARAM>(found), 0);
       return found;
@@ -327,6 +352,7 @@ LRESULT SelectionMessage(HWND hwnd, TComboState& s, UINT msg, WPARAM wParam, LPA
       return s.Dropped;
     case CB_GETDROPPEDCONTROLRECT: {
       auto* r = reinterpret_cast<RECT*>(lParam);
+      MakeList(hwnd, s);
       GetWindowRect(s.List, r);
       return TRUE;
     }
@@ -349,41 +375,76 @@ LRESULT SelectionMessage(HWND hwnd, TComboState& s, UINT msg, WPARAM wParam, LPA
   }
 }
 
-// The item messages the list answers for the combo box as they stand, with its numbers.
-constexpr std::pair<UINT, UINT> kListItemMessages[] = {
-    {CB_ADDSTRING, LB_ADDSTRING},
-    {CB_INSERTSTRING, LB_INSERTSTRING},
-    {CB_GETCOUNT, LB_GETCOUNT},
-    {CB_GETLBTEXT, LB_GETTEXT},
-    {CB_GETLBTEXTLEN, LB_GETTEXTLEN},
-    {CB_FINDSTRING, LB_FINDSTRING},
-    {CB_FINDSTRINGEXACT, LB_FINDSTRINGEXACT},
-    {CB_GETITEMDATA, LB_GETITEMDATA},
-    {CB_SETITEMDATA, LB_SETITEMDATA},
-};
+// The messages that change the items go to the list while it is open, so that it keeps its
+// highlight and view in step; a closed list is set anew when it opens.
+LRESULT Insert(HWND hwnd, TComboState& s, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto index = static_cast<int32_t>(msg == CB_ADDSTRING ? -1 : static_cast<int32_t>(wParam));
+  if (index > Count(s)) return CB_ERR;
+  int32_t at;
+  if (s.Dropped)
+    at = static_cast<int32_t>(ToList(s, msg == CB_ADDSTRING ? LB_ADDSTRING : LB_INSERTSTRING, wParam, lParam));
+  else
+    at = InsertListItem(s.Items, index, reinterpret_cast<const char*>(lParam),
+                        msg == CB_ADDSTRING && (WindowStyle(hwnd) & CBS_SORT));
+  if (at <= s.Chosen) ++s.Chosen;  // the choice stays with its item
+  return at;
+}
+
+LRESULT Delete(HWND hwnd, TComboState& s, WPARAM wParam) {
+  if (!ValidItem(s.Items, wParam)) return CB_ERR;
+  auto index = static_cast<int32_t>(wParam);
+  if (s.Dropped)
+    ToList(s, LB_DELETESTRING, wParam);
+  else
+    s.Items.erase(s.Items.begin() + index);
+  if (index <= s.Chosen) {
+    s.Chosen = index == s.Chosen ? -1 : s.Chosen - 1;
+    InvalidateControl(hwnd);
+  }
+  return Count(s);
+}
 
 LRESULT ItemMessage(HWND hwnd, TComboState& s, UINT msg, WPARAM wParam, LPARAM lParam) {
-  for (auto [comboMsg, listMsg] : kListItemMessages)
-    if (msg == comboMsg) return ToList(s, listMsg, wParam, lParam);
   switch (msg) {
-    case CB_DELETESTRING: {
-      LRESULT left = ToList(s, LB_DELETESTRING, wParam, lParam);
-      if (left >= 0 && static_cast<int32_t>(wParam) <= s.Chosen) {
-        s.Chosen = Current(s);
-        InvalidateControl(hwnd);
-      }
-      return left;
+    case CB_ADDSTRING:
+    case CB_INSERTSTRING:
+      return Insert(hwnd, s, msg, wParam, lParam);
+    case CB_DELETESTRING:
+      return Delete(hwnd, s, wParam);
+    case CB_GETCOUNT:
+      return Count(s);
+    case CB_GETLBTEXT:
+      return CopyListItemText(s.Items, wParam, lParam);
+    case CB_GETLBTEXTLEN:
+      return ValidItem(s.Items, wParam) ? static_cast<LRESULT>(s.Items[wParam].Text.size()) : CB_ERR;
+    case CB_FINDSTRING:
+    case CB_FINDSTRINGEXACT: {
+      int32_t found = FindListItem(s.Items, static_cast<int32_t>(wParam), reinterpret_cast<const char*>(lParam),
+                                   msg == CB_FINDSTRINGEXACT);
+      return found < 0 ? CB_ERR : found;
     }
+    case CB_GETITEMDATA:
+      return ValidItem(s.Items, wParam) ? static_cast<LRESULT>(s.Items[wParam].Data) : CB_ERR;
+    case CB_SETITEMDATA:
+      if (!ValidItem(s.Items, wParam)) return CB_ERR;
+      s.Items[wParam].Data = static_cast<ULONG_PTR>(lParam);
+      return CB_OKAY;
     case CB_RESETCONTENT:
-      ToList(s, LB_RESETCONTENT);
+      if (s.Dropped)
+        ToList(s, LB_RESETCONTENT);
+      else
+        s.Items.clear();
       s.Chosen = -1;
       ShowChosen(hwnd, s);
       return CB_OKAY;
     case CB_SETITEMHEIGHT:
       if (static_cast<int32_t>(wParam) == -1) return CB_ERR;  // the field follows the font
-      return ToList(s, LB_SETITEMHEIGHT, 0, lParam);
+      if (LOWORD(lParam) == 0 || LOWORD(lParam) > 255) return CB_ERR;
+      s.ItemHeight = LOWORD(lParam);
+      if (s.List) ToList(s, LB_SETITEMHEIGHT, 0, lParam);
+      return CB_OKAY;
     case CB_GETITEMHEIGHT:
-      return static_cast<int32_t>(wParam) == -1 ? ClientRectOf(hwnd).bottom : ToList(s, LB_GETITEMHEIGHT);
+      return static_cast<int32_t>(wParam) == -1 ? ClientRectOf(hwnd).bottom : ItemHeight(s);
     default:
       return SelectionMessage(hwnd, s, msg, wParam, lParam);
   }
@@ -403,14 +464,25 @@ void Focus(HWND hwnd, TComboState& s, bool focused) {
 
 void FontChanged(HWND hwnd, TComboState& s, HFONT font, LPARAM redraw) {
   s.Font = font;
+  s.ItemHeight = 0;  // the items follow the new font, as the list's own do
   auto wParam = reinterpret_cast<WPARAM>(font);
   if (s.Edit) SendMessage(s.Edit, WM_SETFONT, wParam, redraw);
-  SendMessage(s.List, WM_SETFONT, wParam, redraw);
+  if (s.List) SendMessage(s.List, WM_SETFONT, wParam, redraw);
   FitHeight(hwnd, s);
 }
 
 void Enabled(HWND, TComboState& s, bool enabled) {
   if (s.Edit) EnableWindow(s.Edit, enabled ? TRUE : FALSE);
+}
+
+// Typing finds an item: in the open list, else it is chosen at once.
+void TypeToFind(HWND hwnd, TComboState& s, WPARAM c, LPARAM lParam) {
+  if (s.Dropped) {
+    ToList(s, WM_CHAR, c, lParam);
+    return;
+  }
+  int32_t found = s.Search.Type(s.Items, static_cast<char32_t>(c), s.Chosen, s.Chosen < 0);
+  if (found >= 0) Choose(hwnd, s, found);
 }
 
 LRESULT HandleMessage(HWND hwnd, TComboState& state, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -420,7 +492,7 @@ LRESULT HandleMessage(HWND hwnd, TComboState& state, UINT msg, WPARAM wParam, LP
       Create(hwnd, *s);
       return 0;
     case WM_DESTROY:
-      DestroyWindow(s->List);  // a popup, not a child: it goes with us only when we take it
+      if (s->List) DestroyWindow(s->List);  // a popup, not a child: it goes with us only when we take it
       return 0;
     case WM_SIZE:
       LayoutEdit(hwnd, *s);
@@ -435,7 +507,7 @@ LRESULT HandleMessage(HWND hwnd, TComboState& state, UINT msg, WPARAM wParam, LP
       if (!KeyDown(hwnd, *s, wParam, msg == WM_SYSKEYDOWN)) return DefWindowProc(hwnd, msg, wParam, lParam);
       return 0;
     case WM_CHAR:
-      if (!s->Edit && wParam > ' ') SendMessage(s->List, WM_CHAR, wParam, lParam);  // typing finds an item
+      if (!s->Edit && wParam > ' ') TypeToFind(hwnd, *s, wParam, lParam);
       return 0;
     case WM_CAPTURECHANGED:
       if (s->Dropped && reinterpret_cast<HWND>(lParam) != hwnd) CloseUp(hwnd, *s, false);
@@ -456,6 +528,7 @@ LRESULT HandleMessage(HWND hwnd, TComboState& state, UINT msg, WPARAM wParam, LP
 
 struct TComboBoxClass {
   using State = TComboState;
+  static constexpr auto Create = &NewState;
   static constexpr auto Paint = &::Paint;
   static constexpr auto Handle = &HandleMessage;
   static constexpr auto Focus = &::Focus;

@@ -1,32 +1,27 @@
 // The LISTBOX class: a list of strings with selection, owner drawing, search by typing and
 // scrolling (see StdControls.h for what it promises).
 #include <algorithm>
-#include <chrono>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Text.h"
-#include "platform/runtime/SysUtils.h"
 #include "platform/user/ControlWindows.h"
+#include "platform/user/ListItems.h"
 
 using namespace user_internal;
 
 namespace {
 
-// Typed characters within this time of each other search together.
-constexpr auto kSearchPause = std::chrono::milliseconds(1000);
 constexpr int32_t kDefaultColumnWidth = 100;
 
-struct TListItem {
-  std::string Text;
-  ULONG_PTR Data = 0;
-  bool Selected = false;  // lists with several selected items only
-};
-
 struct TListState {
-  std::vector<TListItem> Items;
+  // A combo box's drop-down list shows the items its combo box keeps; another list keeps its own.
+  explicit TListState(TListItems* lent) : Items(lent ? *lent : Own) {}
+  TListState(const TListState&) = delete;
+  TListState& operator=(const TListState&) = delete;
+  TListItems Own;
+  TListItems& Items;
   int32_t Top = 0;
   int32_t Current = -1;  // the selected item of a single-selection list
   int32_t Caret = 0;     // the item with the focus rectangle
@@ -39,16 +34,13 @@ struct TListState {
   bool Focused = false, Tracking = false;
   DWORD Bars = 0;  // WS_VSCROLL and WS_HSCROLL as created: the bars come and go as the items need them
   SCROLLINFO Bar;  // what the scroll bar was last told
-  std::string Search;
-  std::chrono::steady_clock::time_point LastKey;
+  TTypeSearch Search;
 };
 
 bool IsMulti(HWND hwnd) { return WindowStyle(hwnd) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL); }
 bool IsOwnerDraw(HWND hwnd) { return WindowStyle(hwnd) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE); }
-int32_t Count(const TListState& s) { return static_cast<int32_t>(s.Items.size()); }
-bool Valid(const TListState& s, WPARAM index) {
-  return static_cast<int32_t>(index) >= 0 && static_cast<int32_t>(index) < Count(s);
-}
+int32_t Count(const TListState& s) { return ItemCount(s.Items); }
+bool Valid(const TListState& s, WPARAM index) { return ValidItem(s.Items, index); }
 
 // A child tells its parent; a drop-down list (a popup) tells the window that owns it.
 HWND NotifyTarget(HWND hwnd) { return (WindowStyle(hwnd) & WS_CHILD) ? GetParent(hwnd) : GetWindow(hwnd, GW_OWNER); }
@@ -183,39 +175,18 @@ void MoveTo(HWND hwnd, TListState& s, int32_t index) {
   if (changed) Notify(hwnd, LBN_SELCHANGE);
 }
 
-bool StartsWith(const std::string& text, const std::string& prefix) {
-  return text.size() >= prefix.size() && CompareText(text.substr(0, prefix.size()), prefix) == 0;
-}
-
-// The first item after `start` (wrapping round) that begins with, or is, the text; -1 when none.
 int32_t Find(const TListState& s, int32_t start, const std::string& text, bool exact) {
-  int32_t n = Count(s);
-  if (start < -1 || start >= n) start = -1;
-  for (int32_t k = 1; k <= n; ++k) {
-    const std::string& item = s.Items[static_cast<size_t>((start + k) % n)].Text;
-    if (exact ? CompareText(item, text) == 0 : StartsWith(item, text)) return (start + k) % n;
-  }
-  return -1;
+  return FindListItem(s.Items, start, text, exact);
 }
 
-// Typing searches for an item that begins with what was typed lately; a repeated single
-// letter steps through the items that begin with it.
+// Typing searches for an item that begins with what was typed lately.
 void TypeSearch(HWND hwnd, TListState& s, char32_t c) {
-  auto now = std::chrono::steady_clock::now();
-  if (now - s.LastKey > kSearchPause) s.Search.clear();
-  s.LastKey = now;
-  std::string typed = EncodeUtf8(std::u32string_view(&c, 1));
-  bool repeat = s.Search == typed;
-  if (!repeat) s.Search += typed;
-  bool none = !IsMulti(hwnd) && s.Current < 0;
-  // A first letter looks past the current item; more letters may still match it.
-  int32_t after = none ? -1 : repeat || s.Search.size() == typed.size() ? s.Caret : s.Caret - 1;
-  int32_t found = Find(s, after, s.Search, false);
+  int32_t found = s.Search.Type(s.Items, c, s.Caret, !IsMulti(hwnd) && s.Current < 0);
   if (found >= 0) MoveTo(hwnd, s, found);
 }
 
 void KeyDown(HWND hwnd, TListState& s, WPARAM key) {
-  if ((key >= VK_PRIOR && key <= VK_DOWN) || key == VK_SPACE) s.Search.clear();  // a move by key starts a new search
+  if ((key >= VK_PRIOR && key <= VK_DOWN) || key == VK_SPACE) s.Search.Clear();  // a move by key starts a new search
   int32_t page = std::max<int32_t>(1, PageSize(hwnd, s) - 1);
   int32_t rows = (WindowStyle(hwnd) & LBS_MULTICOLUMN) ? PerColumn(hwnd, s) : 1;
   int32_t from = IsMulti(hwnd) || s.Current < 0 ? s.Caret : s.Current;
@@ -392,13 +363,7 @@ void MeasureItems(HWND hwnd, TListState& s) {
 }
 
 LRESULT Insert(HWND hwnd, TListState& s, int32_t index, const char* text) {
-  std::string item = text ? text : "";
-  if (index < 0 || index > Count(s)) index = Count(s);
-  if (WindowStyle(hwnd) & LBS_SORT) {
-    index = 0;
-    while (index < Count(s) && CompareText(s.Items[static_cast<size_t>(index)].Text, item) <= 0) ++index;
-  }
-  s.Items.insert(s.Items.begin() + index, TListItem{item});
+  index = InsertListItem(s.Items, index, text, WindowStyle(hwnd) & LBS_SORT);
   if (s.Current >= index) ++s.Current;
   if (s.Caret >= index && Count(s) > 1) ++s.Caret;
   if (s.Anchor >= index && Count(s) > 1) ++s.Anchor;
@@ -449,13 +414,6 @@ LRESULT SetSel(HWND hwnd, TListState& s, WPARAM select, LPARAM index) {
   }
   InvalidateControl(hwnd);
   return LB_OKAY;
-}
-
-LRESULT GetText(const TListState& s, WPARAM index, LPARAM buffer) {
-  if (!Valid(s, index)) return LB_ERR;
-  const std::string& text = s.Items[index].Text;
-  std::memcpy(reinterpret_cast<char*>(buffer), text.c_str(), text.size() + 1);
-  return static_cast<LRESULT>(text.size());
 }
 
 LRESULT SelectionMessage(HWND hwnd, TListState& s, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -524,7 +482,7 @@ LRESULT ItemMessage(HWND hwnd, TListState& s, UINT msg, WPARAM wParam, LPARAM lP
     case LB_GETCOUNT:
       return Count(s);
     case LB_GETTEXT:
-      return GetText(s, wParam, lParam);
+      return CopyListItemText(s.Items, wParam, lParam);
     case LB_GETTEXTLEN:
       return Valid(s, wParam) ? static_cast<LRESULT>(s.Items[wParam].Text.size()) : LB_ERR;
     case LB_GETITEMDATA:
@@ -657,7 +615,8 @@ LRESULT WindowMessage(HWND hwnd, TListState& state, UINT msg, WPARAM wParam, LPA
 }
 
 TListState* NewState(HWND, const CREATESTRUCT& cs) {
-  auto* s = new TListState;
+  bool lent = (cs.style & LBS_COMBOBOX) && cs.lpCreateParams;
+  auto* s = new TListState(lent ? static_cast<TListItems*>(cs.lpCreateParams) : nullptr);
   s->ItemHeight = FontLineHeight(nullptr);
   s->Bars = static_cast<DWORD>(cs.style) & (WS_VSCROLL | WS_HSCROLL);
   return s;

@@ -316,8 +316,11 @@ void InvalidateChildren(const Window& w, const TRegionShape& clientArea, UINT fl
   }
 }
 
-// `area` in client coordinates; null means all of it (and the frame with RDW_FRAME).
+// `area` in client coordinates; null means all of it (and the frame with RDW_FRAME). A child that
+// lies beyond its parent's edges (a page's form controls wait there while it is read and laid
+// out) is not marked: painted, it would show nothing, and what brings it in invalidates it then.
 void Invalidate(HWND hwnd, const TRegionShape* area, UINT flags) {
+  if ((flags & (RDW_INVALIDATE | RDW_VALIDATE)) == RDW_INVALIDATE && BeyondParentEdges(hwnd)) return;
   auto w = Find(hwnd);
   if (!w) return;
   TRegionShape client = Shape({0, 0, Width(w->Client()), Height(w->Client())});
@@ -489,6 +492,22 @@ void DestroyPaintState(Window& w) {
   if (w.windowRgn) DeleteObject(w.windowRgn);
   w.surface = nullptr;
   w.windowRgn = nullptr;
+}
+
+bool BeyondParentEdges(HWND hwnd) {
+  auto lock = Locked();
+  auto w = Find(hwnd);
+  if (!w || !w->parent) return false;
+  RECT r = w->Rect();  // in the parent's client coordinates, then in each ancestor's
+  for (auto parent = Find(w->parent); parent; parent = parent->parent ? Find(parent->parent) : nullptr) {
+    const RECT& c = parent->Client();
+    const RECT client{0, 0, Width(c), Height(c)};
+    RECT meets;
+    if (!IntersectRect(&meets, &r, &client)) return true;
+    r = meets;
+    OffsetRect(&r, parent->Rect().left + c.left, parent->Rect().top + c.top);
+  }
+  return false;
 }
 
 void RepaintAfterPosChange(HWND hwnd, const RECT& oldScreen, bool wasVisible, UINT flags) {

@@ -226,6 +226,9 @@ void PresentNative(HWND hwnd, const std::vector<RECT>& rects);
 
 // Repaints what a position, size or visibility change uncovered or changed.
 void RepaintAfterPosChange(HWND hwnd, const RECT& oldScreen, bool wasVisible, UINT flags);
+// Whether a child window lies wholly beyond the client area of its parent or of an ancestor: it
+// shows nowhere until a move or a resize brings it in, and that invalidates it then.
+bool BeyondParentEdges(HWND hwnd);
 // The MDI client class; the active MDI child hands activation on when it is hidden or goes.
 void RegisterMdiClientClass();
 void RegisterScrollBarClass();

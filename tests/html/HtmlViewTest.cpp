@@ -25,6 +25,7 @@
 #include "platform/runtime/FileUtils.h"
 #include "platform/runtime/SysTime.h"
 #include "platform/runtime/Unicode.h"
+#include "platform/user/StdControls.h"
 #include "platform/user/UserInput.h"
 #include "tests/PdfProbe.h"
 #include "tests/UnopenableFile.h"
@@ -2155,10 +2156,11 @@ TEST_F(HtmlViewTest, APageOfSelectBoxesCostsWhatItsSizeSays) {
   }
 }
 
-// Each select box makes its windows once: a drop-down list its own and its list's, a list box its
-// own, counted against the same page without it (loading a page makes windows of its own). A
-// style given after the window was made (a drop-down list's, a list box's multiple choice or
-// border) made the window, and a drop-down list's edit, anew.
+// Each select box makes its windows once, and only its own: one, counted against the same page
+// without it (loading a page makes windows of its own); a drop-down list makes its list's window
+// when it first opens, not with the page. A style given after the window was made (a drop-down
+// list's, a list box's multiple choice or border) made the window, and a drop-down list's edit,
+// anew; every drop-down list of a page once made a list window that was never shown.
 TEST_F(HtmlViewTest, ASelectBoxMakesItsWindowsOnce) {
   auto made = [this](const std::string& body) {
     const std::string file = Page("select.htm", "<form><p>x " + body + "</p></form>");
@@ -2172,7 +2174,7 @@ TEST_F(HtmlViewTest, ASelectBoxMakesItsWindowsOnce) {
     const char* Select;
     uint64_t Windows;
   } const cases[] = {
-      {"<select><option>one<option>two</select>", 2},
+      {"<select><option>one<option>two</select>", 1},
       {"<select size=3><option>one<option>two</select>", 1},
       {"<select size=3 multiple><option>one<option>two</select>", 1},
       {"<select multiple><option>one<option>two</select>", 1},
@@ -2182,6 +2184,104 @@ TEST_F(HtmlViewTest, ASelectBoxMakesItsWindowsOnce) {
     const uint64_t without = made("");
     EXPECT_EQ(made(c.Select) - without, c.Windows) << c.Select;
   }
+}
+
+// A page's select boxes wait beyond the page's panel while it is read and laid out: none of them
+// waits for a paint then (each was once painted there for nothing, where it showed nothing), and
+// the first paint places those in view and paints them there.
+TEST_F(HtmlViewTest, SelectBoxesOutOfViewWaitForNoPaint) {
+  View->LoadFromFile(Page("selects.htm", SelectsPage(16 << 10)));
+  auto count = [this](bool inView) {
+    const TRect panel = View->PaintPanel()->ClientRect();
+    int32_t waiting = 0, shown = 0;
+    for (int32_t i = 0; i < View->Document()->FormControls->Count(); ++i) {
+      TWinControl* box = static_cast<TFormControlObj*>(View->Document()->FormControls->Items(i))->WindowControl();
+      const TRect r = box->BoundsRect();
+      if ((r.left < panel.right && r.right > 0 && r.top < panel.bottom && r.bottom > 0) != inView) continue;
+      ++shown;
+      if (GetUpdateRect(box->Handle(), nullptr, FALSE)) ++waiting;
+    }
+    return std::pair{shown, waiting};
+  };
+  const auto [parked, parkedWaiting] = count(false);
+  EXPECT_GT(parked, 200);
+  EXPECT_EQ(parkedWaiting, 0);
+  PaintWaiting(View);
+  const auto [inView, inViewWaiting] = count(true);
+  EXPECT_GT(inView, 4);
+  EXPECT_EQ(inViewWaiting, 0);
+  EXPECT_EQ(count(false).second, 0);
+  View->EmptyDocument();
+}
+
+// A drop-down list whose list window is not made yet still answers the keys, the program and the
+// reset from the items it keeps; its list opens by the mouse and by the keyboard, made once, shows
+// those items with the choice highlighted, and a click in it chooses.
+TEST_F(HtmlViewTest, ADropDownListOpensItsListWhenFirstAskedAndChoosesFromIt) {
+  View->LoadFromFile(Page("select.htm",
+                          "<form><p><select name=s><option>one<option selected>two<option>three<option>four</select>"
+                          "<input type=reset></p></form>"));
+  Application->ProcessMessages();
+  HWND combo = static_cast<TFormControlObj*>(View->Document()->FormControls->Items(0))->WindowControl()->Handle();
+  auto chosen = [combo] {
+    std::string text(32, '\0');
+    text.resize(static_cast<size_t>(GetWindowText(combo, text.data(), static_cast<int>(text.size()))));
+    return std::to_string(SendMessage(combo, CB_GETCURSEL, 0, 0)) + " " + text;
+  };
+  EXPECT_EQ(chosen(), "1 two");
+  const uint64_t before = WindowsMade();
+  SendMessage(combo, WM_KEYDOWN, VK_DOWN, 0);
+  EXPECT_EQ(chosen(), "2 three");
+  SendMessage(combo, WM_CHAR, 'f', 0);  // typing finds an item
+  EXPECT_EQ(chosen(), "3 four");
+  SendMessage(combo, CB_INSERTSTRING, 0, reinterpret_cast<LPARAM>("zero"));  // the choice stays with its item
+  EXPECT_EQ(chosen(), "4 four");
+  SendMessage(combo, CB_DELETESTRING, 0, 0);
+  EXPECT_EQ(chosen(), "3 four");
+  EXPECT_EQ(WindowsMade(), before) << "no list window before it opens";
+
+  // Opened by a click on the field: one window, at the field's foot, highlighting the choice.
+  SendMessage(combo, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  SendMessage(combo, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  ASSERT_TRUE(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0));
+  EXPECT_EQ(WindowsMade(), before + 1);
+  RECT field{}, list{};
+  GetWindowRect(combo, &field);
+  SendMessage(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&list));
+  const auto height = static_cast<int>(SendMessage(combo, CB_GETITEMHEIGHT, 0, 0));
+  EXPECT_EQ(list.top, field.bottom);
+  EXPECT_EQ(list.bottom - list.top, 4 * height + 2);  // four items and the border
+  HWND shown = WindowFromPoint({list.left + 10, list.top + 1 + height / 2});
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(SendMessage(shown, LB_GETCOUNT, 0, 0), 4);
+  EXPECT_EQ(SendMessage(shown, LB_GETCURSEL, 0, 0), 3);
+  POINT second{list.left + 10, list.top + 1 + height + height / 2};
+  ScreenToClient(combo, &second);
+  SendMessage(combo, WM_MOUSEMOVE, 0, MAKELPARAM(second.x, second.y));
+  SendMessage(combo, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(second.x, second.y));
+  SendMessage(combo, WM_LBUTTONUP, 0, MAKELPARAM(second.x, second.y));
+  EXPECT_FALSE(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0));
+  EXPECT_EQ(chosen(), "1 two");
+
+  // Opened again by the keyboard: the same window; Esc keeps the choice, Enter takes the highlight.
+  SendMessage(combo, WM_KEYDOWN, VK_F4, 0);
+  ASSERT_TRUE(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0));
+  EXPECT_EQ(WindowsMade(), before + 1);
+  SendMessage(combo, WM_CHAR, 't', 0);  // the open list's highlight moves, not the choice
+  EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 2);
+  SendMessage(combo, WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_EQ(chosen(), "1 two");
+  SendMessage(combo, WM_KEYDOWN, VK_F4, 0);
+  SendMessage(combo, WM_KEYDOWN, VK_DOWN, 0);
+  SendMessage(combo, WM_KEYDOWN, VK_RETURN, 0);
+  EXPECT_EQ(chosen(), "2 three");
+  auto* select = static_cast<TFormControlObj*>(View->Document()->FormControls->Items(0));
+  std::string pair;
+  ASSERT_TRUE(select->GetSubmitPair(0, pair));
+  EXPECT_EQ(pair, "s=three");
+  select->MyForm->ResetAll();  // back to the option marked selected
+  EXPECT_EQ(chosen(), "1 two");
+  View->EmptyDocument();
 }
 
 // A select box is as wide as its widest option wherever that stands among the others: the

@@ -285,6 +285,53 @@ TEST_F(Painting, ChildrenOutsideTheirParentCostTheirSiblingsNothing) {
   DestroyWindow(parent);
 }
 
+// A child wholly beyond the client area of its parent, or of its parent's parent, shows nothing:
+// invalidating it leaves nothing to paint (a page's thousands of parked form controls were each
+// painted once for nothing). One that shows a single pixel is invalidated as ever, and whatever
+// brings a parked child into view, a move or its parent's scroll, has it painted there.
+TEST_F(Painting, AChildBeyondItsParentsEdgesWaitsForNoPaint) {
+  HWND top = Painted(WS_POPUP | WS_VISIBLE, {0, 0, 200, 100}, kRed);
+  HWND inner = Painted(WS_CHILD | WS_VISIBLE, {50, 0, 150, 50}, kGreen, top);  // the part of top it covers
+  struct TCase {
+    HWND Parent;
+    RECT Place;
+    bool Waits;
+  } const cases[] = {
+      {top, {-4000, 10, -3990, 20}, false},  // left of the parent
+      {top, {20, 100, 30, 110}, false},      // just below it
+      {top, {199, 99, 209, 109}, true},      // one pixel inside, at its corner
+      {inner, {-40, 10, -30, 20}, false},    // left of its parent, over the top window's client area
+      {inner, {100, 10, 110, 20}, false},    // inside its parent's rectangle as given, beyond its width
+      {inner, {10, 10, 20, 20}, true},
+  };
+  for (const TCase& c : cases) {
+    const RECT& r = c.Place;
+    HWND child = Painted(WS_CHILD | WS_VISIBLE, r, kBlue, c.Parent);
+    Pump();
+    InvalidateRect(child, nullptr, TRUE);
+    EXPECT_EQ(GetUpdateRect(child, nullptr, FALSE) != 0, c.Waits) << r.left << "," << r.top;
+    ValidateRect(child, nullptr);
+    DestroyWindow(child);
+  }
+  Pump();
+
+  // Invalidated while parked, then moved in: painted where it lands.
+  HWND moved = Painted(WS_CHILD | WS_VISIBLE, {-4000, 60, -3990, 70}, kBlue, top);
+  Pump();
+  InvalidateRect(moved, nullptr, TRUE);
+  SetWindowPos(moved, nullptr, 10, 60, 10, 10, SWP_NOZORDER | SWP_NOACTIVATE);
+  Pump();
+  EXPECT_EQ(Pixel(top, 15, 65), kBlue);
+  // Below the parent's foot, invalidated there, then scrolled up into view with its parent's pixels.
+  HWND scrolled = Painted(WS_CHILD | WS_VISIBLE, {20, 110, 30, 120}, kYellow, top);
+  Pump();
+  InvalidateRect(scrolled, nullptr, TRUE);
+  ScrollWindowEx(top, 0, -30, nullptr, nullptr, nullptr, nullptr, SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
+  Pump();
+  EXPECT_EQ(Pixel(top, 25, 85), kYellow);
+  DestroyWindow(top);
+}
+
 TEST_F(Painting, AWindowsPixelsAreItsOwnEvenWhenCovered) {
   HWND below = Painted(WS_POPUP | WS_VISIBLE, {0, 0, 100, 100}, kGreen);
   HWND above = Painted(WS_POPUP | WS_VISIBLE, {50, 50, 150, 150}, kYellow);
