@@ -119,7 +119,6 @@ TBlock::TBlock(TSectionList* document, TProperties* properties, TCellBasic* cont
 
 TBlock::TBlock(TSectionList* document, const TBlock& source)
     : TSectionBase(document, source),
-      Pixels(source.Pixels),
       ContentCell(new TBlockCell(document, *source.ContentCell)),
       EmSize(source.EmSize),
       ExSize(source.ExSize),
@@ -141,6 +140,7 @@ TBlock::TBlock(TSectionList* document, const TBlock& source)
       TagClass(source.TagClass),
       Title(source.Title),
       FOverflowHidden(source.FOverflowHidden) {
+  std::copy(std::begin(source.FBox), std::end(source.FBox), FBox);
   ContentCell->Block = this;
   if (source.BackgroundImage && document->PrintBackgrounds)
     BackgroundImage = new TImageObj(document, *source.BackgroundImage);
@@ -209,10 +209,15 @@ void TBlock::CollapseMargins(TBoxValues& box) {
 }
 
 int32_t TBlock::ConvertBox(int32_t width, int32_t height) {
+  // The conversion keeps what it does not convert (a border width of no style, the vertical
+  // margins until their own step): it starts from the block's pixels.
+  TBoxPixels pixels;
+  std::copy(std::begin(FBox), std::end(FBox), pixels.Values + TBoxValues::First);
   int32_t autoCount = 0;
-  MarginsToPixels(BoxSource, width, height, EmSize, ExSize, Pixels, autoCount);
+  MarginsToPixels(BoxSource, width, height, EmSize, ExSize, pixels, autoCount);
   bool topGap = false, bottomGap = false;
-  VertMarginsToPixels(BoxSource, width, EmSize, ExSize, Pixels, topGap, bottomGap);
+  VertMarginsToPixels(BoxSource, width, EmSize, ExSize, pixels, topGap, bottomGap);
+  std::copy(pixels.Values + TBoxValues::First, pixels.Values + TBoxValues::Last + 1, FBox);
   return autoCount;
 }
 

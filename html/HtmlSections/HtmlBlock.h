@@ -55,14 +55,14 @@ class TBlock : public TSectionBase {
   virtual int32_t ResolveContentWidth(TCanvas* canvas, int32_t availableWidth, int32_t availableHeight,
                                       int32_t autoCount);
 
-  int32_t Box(int32_t index) const { return Pixels.Values[index]; }
-  int32_t& Box(int32_t index) { return Pixels.Values[index]; }
+  // The pixels of a box property, background colour to left.
+  int32_t Box(int32_t index) const { return FBox[index - TBoxValues::First]; }
+  int32_t& Box(int32_t index) { return FBox[index - TBoxValues::First]; }
   // margin, padding and border widths of the left side, the right side, and both.
   int32_t LeftMPB() const;
   int32_t RightMPB() const;
   int32_t HorzPB() const;
 
-  TBoxPixels Pixels;
   TBlockCell* ContentCell;
   int32_t EmSize = 0, ExSize = 0;
   uint8_t BorderStyle = 0;
@@ -118,6 +118,11 @@ class TBlock : public TSectionBase {
   bool FTopMarginIsGap = false;
   bool FOverflowHidden = false;
   IndentManager* FOwnFloats = nullptr;  // an absolutely positioned block's content floats
+
+ private:
+  // Only the box properties' pixels, not a slot for every property: a page may hold a block for
+  // each of tens of thousands of elements.
+  int32_t FBox[TBoxValues::Count] = {};
 };
 
 class TBodyBlock : public TBlock {

@@ -101,7 +101,16 @@ class TFontList : public TFreeList {
     int32_t i;
     return GetFontObjAt(index, i);
   }
+  // How many units from the index on are measured and drawn as one piece: up to the next run's
+  // start or the next place where a run went on.
   int32_t GetFontCountAt(int32_t index, int32_t length) const;
+  // Text from the index on goes on in the last run: an element that changed nothing of the run
+  // costs a place here instead of a run. The pieces stay apart where they are measured and drawn,
+  // since an italic piece's overhang, a justified line's extra room and a printer's rounding are
+  // each a piece's.
+  void GoOnAt(int32_t index);
+  // A run starts at the index, or the text ends there: the places from it on mark nothing.
+  void DropPlacesFrom(int32_t index);
   // The text's units at the indexes (ascending) were removed: the runs after them move back, and a
   // run left empty gives way to the one after it.
   void ShiftAfterDelete(const std::vector<int32_t>& indexes, TSectionList* document);
@@ -109,7 +118,8 @@ class TFontList : public TFreeList {
  private:
   // How many runs start at or before the index.
   int32_t RunsUpTo(int32_t index) const;
-  mutable int32_t FHint = 0;  // the last answer
+  mutable int32_t FHint = 0;     // the last answer
+  std::vector<int32_t> FGoesOn;  // the places where a run went on, ascending
 };
 
 // Takes the run out of the document's link runs, looked for from the end, where a run that is

@@ -402,6 +402,7 @@ void TSectionList::ClearDocument() {
   PendingImages->Clear();
   LinkFonts->Clear();
   HoverFont = nullptr;
+  LastRunFont.reset();
   HoverImage = nullptr;
   Panels->Clear();
   if (!IsPrintCopy) StyleList->Clear();

@@ -23,6 +23,7 @@
 #include "platform/classlib/Graphics.h"
 
 class TBitmap;
+class TMyFont;
 class TGIFImage;
 class TTimer;
 
@@ -198,6 +199,9 @@ class TSectionList : public TCell {
   TStringList* PendingImages;
   TList* LinkFonts;
   TFontObj* HoverFont = nullptr;
+  // The font of the run made last: a set alike in its font that has no run font yet takes it, so
+  // that paragraphs and elements of one look keep one font between them.
+  std::shared_ptr<TMyFont> LastRunFont;
   bool OverLinksActive = false;
   TImageObj* HoverImage = nullptr;
   bool ShowDummyCaret = false;

@@ -259,7 +259,7 @@ void ThtTabcontrol::Dispatch(TMessage& message) {
   TWinControl::Dispatch(message);
 }
 
-TFontList::TFontList(TSection* section, const TFontList& source) {
+TFontList::TFontList(TSection* section, const TFontList& source) : FGoesOn(source.FGoesOn) {
   for (int32_t i = 0; i < source.Count(); ++i) Add(new TFontObj(section, *source.Run(i)));
 }
 
@@ -282,7 +282,18 @@ const TMyFont* TFontList::GetFontAt(int32_t index, int32_t& overhang) const {
 
 int32_t TFontList::GetFontCountAt(int32_t index, int32_t length) const {
   const int32_t next = RunsUpTo(index);
-  return next < Count() ? Run(next)->Pos - index : length - index;
+  int32_t end = next < Count() ? Run(next)->Pos : length;
+  const auto place = std::upper_bound(FGoesOn.begin(), FGoesOn.end(), index);
+  if (place != FGoesOn.end()) end = std::min(end, *place);
+  return end - index;
+}
+
+void TFontList::GoOnAt(int32_t index) {
+  if (FGoesOn.empty() || FGoesOn.back() < index) FGoesOn.push_back(index);
+}
+
+void TFontList::DropPlacesFrom(int32_t index) {
+  while (!FGoesOn.empty() && FGoesOn.back() >= index) FGoesOn.pop_back();
 }
 
 void TFontList::ShiftAfterDelete(const std::vector<int32_t>& indexes, TSectionList* document) {
@@ -307,6 +318,16 @@ void TFontList::ShiftAfterDelete(const std::vector<int32_t>& indexes, TSectionLi
     Delete(i - 1);
     --i;
   }
+  // A place left empty, or where a run starts, marks nothing, as a run left empty is dropped.
+  size_t kept = 0;
+  int32_t run = 0;
+  for (const int32_t place : FGoesOn) {
+    const int32_t at = ShiftedPast(indexes, place);
+    while (run < Count() && Run(run)->Pos < at) ++run;
+    if ((run < Count() && Run(run)->Pos == at) || (kept > 0 && FGoesOn[kept - 1] == at)) continue;
+    FGoesOn[kept++] = at;
+  }
+  FGoesOn.resize(kept);
 }
 
 // ---- the text section ----
@@ -314,7 +335,8 @@ void TFontList::ShiftAfterDelete(const std::vector<int32_t>& indexes, TSectionLi
 TSection::TSection(TSectionList* document, TAttributeList* attributes, TProperties* properties, TUrlTarget* urlTarget,
                    bool useTextIndent)
     : TSectionBase(document) {
-  auto* run = new TFontObj(this, properties->RunFont(), 0);
+  document->LastRunFont = properties->RunFont(document->LastRunFont);
+  auto* run = new TFontObj(this, document->LastRunFont, 0);
   run->Title = properties->Title;
   Fonts->Add(run);
   if (urlTarget && !urlTarget->Url.empty()) {
@@ -447,30 +469,40 @@ uint8_t SubSuperOf(TProperties* properties) {
 
 // The run that text from the section's end on goes into, in the set's font: the last run when no
 // text has come since it began, else a new one, after `last`.
-TFontObj* RunFromEnd(TSection& section, TProperties* properties, TFontObj*& last) {
+TFontObj* RunFromEnd(TSection& section, std::shared_ptr<TMyFont> font, TFontObj*& last) {
   last = section.Fonts->Run(section.Fonts->Count() - 1);
+  section.Document->LastRunFont = font;
   if (last->Pos == section.PositionCount) {
-    last->ReplaceFontObject(properties->RunFont());
+    last->ReplaceFontObject(std::move(font));
     return last;
   }
-  auto* run = new TFontObj(&section, properties->RunFont(), section.PositionCount);
+  section.Fonts->DropPlacesFrom(section.PositionCount);
+  auto* run = new TFontObj(&section, std::move(font), section.PositionCount);
   section.Fonts->Add(run);
   return run;
 }
 }  // namespace
 
 void TSection::NewFontRun(TProperties* properties) {
-  TFontObj* last;
-  TFontObj* run = RunFromEnd(*this, properties, last);
+  const uint8_t subSuper = SubSuperOf(properties);
+  TFontObj* last = Fonts->Run(Fonts->Count() - 1);
+  // A run the element changes nothing of goes on: elements left open by the thousand, each of
+  // them alike the one below it, then keep one run between them. A link's run is the link's own.
+  if (last->Pos < PositionCount && last->SubSuper == subSuper && last->UrlTarget->Url.empty() && !last->LinkFontInfo &&
+      !last->TabControl && last->Title == properties->Title && properties->HasRunFontAlike(*last->Font())) {
+    Fonts->GoOnAt(PositionCount);
+    return;
+  }
+  TFontObj* run = RunFromEnd(*this, properties->RunFont(Document->LastRunFont), last);
   if (run != last) run->SetUrlTarget(*last->UrlTarget);
   run->Title = properties->Title;
   if (!run->UrlTarget->Url.empty()) run->BecomeLink(properties);
-  run->SubSuper = SubSuperOf(properties);
+  run->SubSuper = subSuper;
 }
 
 void TSection::LinkFontRun(char kind, TUrlTarget* urlTarget, TProperties* properties) {
   TFontObj* last;
-  TFontObj* run = RunFromEnd(*this, properties, last);
+  TFontObj* run = RunFromEnd(*this, properties->RunFont(Document->LastRunFont), last);
   if (urlTarget)
     run->SetUrlTarget(*urlTarget);
   else
@@ -667,6 +699,7 @@ void TSection::FinishText(int32_t sourcePosition) {
   if (!(Text.size() == 1 && Text[0] == BrkCh) && !Text.empty() && Text.back() != u' ') {
     TFontObj* last = Fonts->Run(Fonts->Count() - 1);
     if (last->Pos == static_cast<int32_t>(Text.size())) ++last->Pos;
+    Fonts->DropPlacesFrom(size());
     Text += u' ';
     SourcePositions.resize(Text.size() - 1);
     SourcePositions.push_back(sourcePosition);
@@ -703,6 +736,7 @@ void TPreFormated::FinishText(int32_t sourcePosition) {
   Finished = true;
   TFontObj* last = Fonts->Run(Fonts->Count() - 1);
   if (last->Pos == static_cast<int32_t>(Text.size())) ++last->Pos;
+  Fonts->DropPlacesFrom(static_cast<int32_t>(Text.size()));
   const int32_t position = SourcePositions.empty() ? sourcePosition : SourcePositions.back() + 1;
   SourcePositions.resize(Text.size());
   SourcePositions.push_back(position);

@@ -326,6 +326,12 @@ class TProperties : public TObject, public TPooledStorage {
   // The font runs of text in the set share, measured for a run: made once for the set and the
   // sets alike, and never changed (a run that changes its font copies it first).
   std::shared_ptr<TMyFont> RunFont();
+  // Whether the font is, or is alike in all that a run draws and measures with, the one RunFont
+  // gives: a run that goes on into an element alike then needs no font made for it.
+  bool HasRunFontAlike(const TMyFont& font);
+  // RunFont, which a set that has none yet takes from `alike` where that is alike: the runs of
+  // sets alike in their fonts then share one.
+  std::shared_ptr<TMyFont> RunFont(const std::shared_ptr<TMyFont>& alike);
   // Builds the four state fonts of a link from the set, which stands on the parser's stack: the
   // state styles are worked out with sets put in above it for a moment.
   void BuildLinkFonts(TStyleList& styles);

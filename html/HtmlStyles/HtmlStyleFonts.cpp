@@ -293,6 +293,26 @@ std::shared_ptr<TMyFont> TProperties::RunFont() {
   return FFont->Run;
 }
 
+bool TProperties::HasRunFontAlike(const TMyFont& font) {
+  const TMyFont& master = MasterFont();
+  if (FFont->Run.get() == &font) return true;
+  // The run font is the master measured once more in its own description: the master's metrics,
+  // in the character set the screen chose for it.
+  return font.Name() == master.Name() && font.Height() == master.Height() && font.Style() == master.Style() &&
+         font.Pitch() == master.Pitch() && font.PixelsPerInch == master.PixelsPerInch &&
+         font.Color() == master.Color() && font.BackgroundColor == master.BackgroundColor &&
+         font.CharExtra == master.CharExtra && font.Charset() == master.tmCharset &&
+         font.tmCharset == master.tmCharset && font.tmHeight == master.tmHeight && font.tmDescent == master.tmDescent &&
+         font.tmExternalLeading == master.tmExternalLeading && font.tmAveCharWidth == master.tmAveCharWidth &&
+         font.tmMaxCharWidth == master.tmMaxCharWidth;
+}
+
+std::shared_ptr<TMyFont> TProperties::RunFont(const std::shared_ptr<TMyFont>& alike) {
+  MasterFont();
+  if (!FFont->Run && alike && HasRunFontAlike(*alike)) FFont->Run = alike;
+  return RunFont();
+}
+
 void TProperties::CopyLinkFonts(TFontInfoArray& target) const {
   if (LinkFonts) target.Assign(*LinkFonts);
 }

@@ -191,6 +191,57 @@ TEST_F(ModelPageSizeTest, WorkAndMemoryGrowAsThePageWhateverItsShape) {
   }
 }
 
+// Elements left open by the thousand, each alike the one below it in all that its text is drawn
+// and measured with, keep no run of their own once the page is read: the text under them goes on
+// in the run below, and a paragraph keeps one list of the places where their text began (each
+// element once kept a run, and one whose set was not the one below it a font too). A page of such
+// words keeps about as many objects as the same words without the elements, and as much text.
+TEST_F(ModelPageSizeTest, WordsUnderElementsThatChangeNoFontKeepNoRunsOfTheirOwn) {
+  constexpr int kWords = 20000;
+  std::string divs;
+  for (int i = 0; i < 200; ++i) divs += "<div>";
+  struct TCase {
+    const char* Name;
+    std::string Head;
+    const char* Word;
+    const char* Plain = "x ";  // the word without its elements
+    int Words = kWords;        // how many
+    int Elements = 1;          // in a word
+  } const cases[] = {
+      {"bold words", "<p><b>", "<b>x "},
+      {"bold words in nested blocks", divs + "<b>", "<b>x "},
+      {"italic words", "<p><i>", "<i>x "},
+      {"spans that set nothing", "<p>", "<span>x "},
+      {"fonts of one colour", "<p><font color=red>", "<font color=red>x "},
+      {"underlined words under one another", "<p><u>", "<u>x "},
+      {"emphasis in bold italics", "<p><b><i>", "<em><strong>x "},
+      // Eight kinds in turn, each paragraph's sets with fonts of their own, all bold italics once
+      // the first eight are open.
+      {"eight kinds left open", "<p>", "<p>x <font>x <b>x <i>x <em>x <strong>x <span>x <cite>x ", "<p>x x x x x x x x ",
+       kWords / 8, 8},
+  };
+  std::vector<std::unique_ptr<TSectionList>> kept;
+  auto objectsKept = [&](const std::string& page) {
+    const double pooled = static_cast<double>(nodepool::LiveBlocks());
+    TAllocationCount count;
+    kept.push_back(LoadApart(page));
+    return static_cast<double>(nodepool::LiveBlocks()) - pooled + static_cast<double>(count.Kept());
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string plain = c.Head, tagged = c.Head;
+    for (int i = 0; i < c.Words; ++i) {
+      plain += c.Plain;
+      tagged += c.Word;
+    }
+    const double plainObjects = objectsKept(plain), taggedObjects = objectsKept(tagged);
+    EXPECT_LT((taggedObjects - plainObjects) / (c.Words * c.Elements), 0.2)
+        << plainObjects << " objects, then " << taggedObjects;
+    EXPECT_EQ(kept[1]->DocumentPositions(), kept[0]->DocumentPositions());
+    kept.clear();
+  }
+}
+
 // One word of a million letters: once laid out and painted, the page holds its text (two bytes
 // a letter) and a break flag a letter; the reader's buffers and the text layer's working copies
 // are given back. The visible start is drawn as a short word's is.

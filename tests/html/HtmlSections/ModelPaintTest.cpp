@@ -187,6 +187,28 @@ TEST_F(ModelPaintTest, ElementsAlikeFarApartPaintAsEachAlone) {
   }
 }
 
+// Text under an element that changes nothing of its font goes on in the run below, yet is
+// measured and drawn in pieces as text in runs of its own is: an italic piece's overhang counts
+// once a piece (a line aligned right stands as far left), and a justified line gives its extra
+// room to the first blanks of each piece.
+TEST_F(ModelPaintTest, TextGoingOnInARunPaintsAsTextInRunsOfItsOwn) {
+  struct TCase {
+    const char* GoingOn;
+    const char* RunsApart;
+  } const cases[] = {
+      {"<p align=right><i>ab<i>cd<i>ef", "<p align=right><i>ab</i><i>cd</i><i>ef</i>"},
+      {"<p style='text-align:justify'>a <b>b c <b>d e f g h i j k l m n o p q r s t u v w x y z a b c d e f g h i j k "
+       "l m n",
+       "<p style='text-align:justify'>a <b>b c </b><b>d e f g h i j k l m n o p q r s t u v w x y z a b c d e f g h i "
+       "j k "
+       "l m n</b>"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.GoingOn);
+    ExpectPaintsAs(c.GoingOn, c.RunsApart);
+  }
+}
+
 TEST_F(ModelPaintTest, SelectedTextIsPaintedInverse) {
   Load("<p>abcdef</p>");
   Layout(300);
