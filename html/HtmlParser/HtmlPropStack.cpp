@@ -34,17 +34,17 @@ uint64_t OwnMask(const TProperties& set) {
 // of its classes alone and with the tag, and its pseudo class.
 template <typename TVisit>
 void ForEachKey(const TProperties& set, TVisit visit) {
-  if (!set.Tag.empty()) visit(set.Tag);
-  if (!set.ElementID.empty()) visit("#" + set.ElementID);
+  if (!set.Tag.empty()) visit(set.Tag.Text());
+  if (!set.ElementID.empty()) visit("#" + set.ElementID.Text());
   if (!set.ElementClass.empty()) {
     std::vector<std::string> names = SplitClassList(set.ElementClass);
     names.erase(std::unique(names.begin(), names.end()), names.end());
     for (const std::string& name : names) {
       visit("." + name);
-      if (!set.Tag.empty()) visit(set.Tag + "." + name);
+      if (!set.Tag.empty()) visit(set.Tag.Text() + "." + name);
     }
   }
-  if (!set.Pseudo.empty()) visit(":" + set.Pseudo);
+  if (!set.Pseudo.empty()) visit(":" + set.Pseudo.Text());
 }
 
 // The key every ancestor that matches the part is found by; empty when any set matches it.
@@ -88,7 +88,7 @@ struct TPropStack::TIndexes {
     std::shared_ptr<TSetFonts> Font;
     uint32_t FontBackground;
     uint8_t Charset;
-    std::string DefaultFontFamily;
+    TSharedText DefaultFontFamily;
   };
   std::unordered_multimap<size_t, TAlike> Alike;
   size_t AlikeSweepAt = 1024;

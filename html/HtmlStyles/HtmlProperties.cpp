@@ -9,6 +9,8 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "html/HtmlDocument.h"
 #include "html/HtmlShared/HtmlExtent.h"
@@ -185,6 +187,24 @@ std::string ExtractUrl(const TPropValue& value) {
   return url;
 }
 
+const std::string& TSharedText::Empty() {
+  static const std::string empty;
+  return empty;
+}
+
+TSharedText TSharedText::Name(std::string_view name) {
+  if (name.empty()) return {};
+  // Names of elements, classes and pseudo classes: a page has a few dozen, kept for the thread's life. Sets are made
+  // on the viewer's thread only, as their counts are plain ones.
+  thread_local std::unordered_map<std::string_view, TSharedText> names;
+  auto found = names.find(name);
+  if (found != names.end()) return found->second;
+  TSharedText text(name);
+  // A page of made-up names shares none beyond the first few thousand.
+  if (names.size() < 4096) names.emplace(std::string_view(text.Text()), text);
+  return text;
+}
+
 TPropValue::TPropValue(std::string text) : FKind(kText) { FData.Text = new TText{1, std::move(text)}; }
 
 int32_t TPropValue::WrongKind() { throw std::logic_error("a property value of another kind"); }
@@ -252,7 +272,7 @@ TProperties::TProperties() : Serial(++GSerial) {
 void TProperties::Renew(const std::string& tag, const TProperties& parent) {
   // Inherit defines every value; the rest is set as a new set has it.
   UseLinkFonts = false;
-  for (std::string* text : {&DefaultFontFamily, &Tag, &ElementClass, &ElementID, &Pseudo, &Title}) text->clear();
+  for (TSharedText* text : {&DefaultFontFamily, &Tag, &ElementClass, &ElementID, &Pseudo, &Title}) text->clear();
   InlineStyle = nullptr;
   FontBackground = clNone;
   Charset = 0;
@@ -284,7 +304,7 @@ void TProperties::Inherit(const std::string& tag, const TProperties& parent) {
   // Which of the ways below applies depends on the tags only, so it is decided once, not per value.
   // A value not taken from the parent is not given, as in a new set: a set given out again
   // (Renew) is thus wholly defined here.
-  const std::string_view parentTag = parent.Tag;
+  const std::string_view parentTag = parent.Tag.Text();
   if (parentTag == "span") {
     for (int32_t i = 0; i < PropCount; ++i)
       if (i != Prop::BorderStyle) Values[i] = parent.Values[i];

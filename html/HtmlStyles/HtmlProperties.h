@@ -265,6 +265,64 @@ struct TBoxPixels {
   int32_t Values[PropCount] = {};
 };
 
+// A text a set holds that is mostly empty or its parent's (its title and default font family)
+// or one of a few names (its tag, class and pseudo class): one pointer, shared by the sets that hold
+// the same text, counted like a value's text; never changed once made. Reads as the string.
+class TSharedText {
+ public:
+  TSharedText() noexcept = default;
+  explicit TSharedText(std::string_view text) : FText(text.empty() ? nullptr : new TText{1, std::string(text)}) {}
+  TSharedText(const TSharedText& other) noexcept : FText(other.FText) { Retain(); }
+  TSharedText(TSharedText&& other) noexcept : FText(other.FText) { other.FText = nullptr; }
+  TSharedText& operator=(const TSharedText& other) noexcept {
+    if (FText != other.FText) {
+      other.Retain();
+      Release();
+      FText = other.FText;
+    }
+    return *this;
+  }
+  TSharedText& operator=(TSharedText&& other) noexcept {
+    if (this != &other) {
+      Release();
+      FText = other.FText;
+      other.FText = nullptr;
+    }
+    return *this;
+  }
+  // Keeps the text it holds when that is the text given.
+  TSharedText& operator=(std::string_view text) {
+    if (Text() != text) *this = TSharedText(text);
+    return *this;
+  }
+  ~TSharedText() { Release(); }
+  // A name met before is that name: the sets of one kind of element share their tag and class.
+  static TSharedText Name(std::string_view name);
+
+  const std::string& Text() const { return FText ? FText->Text : Empty(); }
+  operator const std::string&() const { return Text(); }  // NOLINT: reads as the string it holds
+  bool empty() const { return !FText; }
+  void clear() { *this = TSharedText(); }
+  friend bool operator==(const TSharedText& a, const TSharedText& b) {
+    return a.FText == b.FText || a.Text() == b.Text();
+  }
+  friend bool operator==(const TSharedText& a, std::string_view b) { return a.Text() == b; }
+
+ private:
+  struct TText {
+    int32_t Refs;
+    std::string Text;
+  };
+  static const std::string& Empty();
+  void Retain() const noexcept {
+    if (FText) ++FText->Refs;
+  }
+  void Release() noexcept {
+    if (FText && --FText->Refs == 0) delete FText;
+  }
+  TText* FText = nullptr;
+};
+
 // Sets come from the node pool: a page may hold a set for each of thousands of open elements.
 class TProperties : public TObject, public TPooledStorage {
  public:
@@ -331,24 +389,25 @@ class TProperties : public TObject, public TPooledStorage {
   void BuildLinkFonts(TStyleList& styles);
   void CopyLinkFonts(TFontInfoArray& target) const;
 
+  // Small fields side by side: a set stands for each open element.
   bool UseLinkFonts = false;
-  std::string DefaultFontFamily;
-  std::string Tag;
-  std::string ElementClass;
-  std::string ElementID;
-  std::string Pseudo;
-  std::string Title;
-  TProperties* InlineStyle = nullptr;
-  uint32_t FontBackground = clNone;
   uint8_t Charset = 0;
+  uint32_t FontBackground = clNone;
+  TSharedText DefaultFontFamily;
+  TSharedText Tag;
+  TSharedText ElementClass;
+  TSharedText ElementID;
+  TSharedText Pseudo;
+  TSharedText Title;
+  TProperties* InlineStyle = nullptr;
   int32_t CodePage = 1252;
   int32_t EmSize = 0;
   int32_t ExSize = 0;
+  int32_t Serial = 0;
   TPropValues Values;
-  // One bit a property: a set stands for each open element, and these are read by index alone.
+  // One bit a property, read by index alone.
   std::bitset<PropCount> SetByElement;
   TFontInfoArray* LinkFonts = nullptr;
-  int32_t Serial = 0;
 
  private:
   friend class TPropStack;
@@ -357,8 +416,8 @@ class TProperties : public TObject, public TPooledStorage {
     TProperties* Below = nullptr;
     TProperties* Above = nullptr;
     uint64_t Order = 0;      // grows from the base to the top
-    bool Stale = false;      // an end tag took out a set below since its values were made
     uint64_t ListedOwn = 0;  // one bit for each property listed as set by the element
+    bool Stale = false;      // an end tag took out a set below since its values were made
     bool ListedIdentity = false, ListedCurrent = false, ListedStaleWithoutLinkFonts = false, ListedLink = false;
   };
   TMyFont& MasterFont();

@@ -324,7 +324,7 @@ void TProperties::BuildLinkFonts(TStyleList& styles) {
   ThtFontInfo* fonts = LinkFonts->Fonts;
   uint32_t visited = fonts[0].Color, hover = fonts[0].Color, hoverVisited;
   const TPropValue& size = Values[Prop::FontSize];
-  if (std::string_view(Tag) == "a" && ElementID.empty() && !InlineStyle && (IsFloat(size) || IsInt(size)) &&
+  if (Tag == "a" && ElementID.empty() && !InlineStyle && (IsFloat(size) || IsInt(size)) &&
       !styles.HasLinkStateRules() && StateColorOnly(styles, "::visited", visited) &&
       StateColorOnly(styles, "::hover", hover)) {
     hoverVisited = visited;

@@ -191,10 +191,10 @@ void TProperties::Combine(TStyleList& styles, const std::string& tag, const std:
                           const std::string& pseudo, const std::string& title, TProperties* inlineStyle) {
   std::string k = Trim(cls);
   ApplyRules(styles, tag, inlineStyle, pseudo, id, k);
-  Tag = tag;
-  ElementClass = k;
+  Tag = TSharedText::Name(tag);
+  ElementClass = TSharedText::Name(k);
   ElementID = id;
-  Pseudo = pseudo;
+  Pseudo = TSharedText::Name(pseudo);
   InlineStyle = inlineStyle;
   if (!title.empty()) Title = title;
   if (std::string_view(pseudo) == "link" && PropStack && PropStack->Count() > 0) {
