@@ -141,11 +141,7 @@ TPropStack::TPropStack() : FIndexes(std::make_unique<TIndexes>()) {}
 TPropStack::~TPropStack() { Clear(); }
 
 TProperties* TPropStack::NewSet(const std::string& tag, const TProperties& parent) {
-  if (FSpare.empty()) {
-    auto* set = new TProperties;
-    set->Inherit(tag, parent);
-    return set;
-  }
+  if (FSpare.empty()) return new TProperties(tag, parent);
   TProperties* set = FSpare.back();
   FSpare.pop_back();
   set->Renew(tag, parent);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/gdi/Colors.h"
 #include "platform/runtime/NodePool.h"
@@ -184,6 +185,9 @@ class TPropValue {
 class TPropValues {
  public:
   TPropValues() : FBlock(new TBlock) {}
+  // Shares the other's copy from the start.
+  struct TShare {};
+  TPropValues(TShare, const TPropValues& other) noexcept : FBlock(other.FBlock) { ++FBlock->Refs; }
   TPropValues(const TPropValues&) = delete;
   TPropValues& operator=(const TPropValues&) = delete;
   ~TPropValues() { Release(); }
@@ -328,6 +332,9 @@ class TProperties : public TObject, public TPooledStorage {
  public:
   CLASS_INFO(TProperties, TObject)
   TProperties();
+  // A set that has inherited from the parent (Inherit with the tag), made without values of its
+  // own when it takes the parent's as they are.
+  TProperties(const std::string& tag, const TProperties& parent);
   ~TProperties() override;
   TProperties(const TProperties&) = delete;
   TProperties& operator=(const TProperties&) = delete;
@@ -336,6 +343,11 @@ class TProperties : public TObject, public TPooledStorage {
   // Every field below is set there.
   void Renew(const std::string& tag, const TProperties& parent);
 
+  // Writes the value unless the set holds it already: a set that shares its values with others
+  // (Inherit) keeps sharing them while what it is given is what it has.
+  void Assign(int32_t index, const TPropValue& value) {
+    if (!(std::as_const(Values)[index] == value)) Values[index] = value;
+  }
   void CopyFrom(const TProperties& source);
   void CopyDefaults(const TProperties& defaults);
   void Inherit(const std::string& tag, const TProperties& parent);
@@ -420,6 +432,7 @@ class TProperties : public TObject, public TPooledStorage {
     bool Stale = false;      // an end tag took out a set below since its values were made
     bool ListedIdentity = false, ListedCurrent = false, ListedStaleWithoutLinkFonts = false, ListedLink = false;
   };
+  static bool InheritsAll(const std::string& tag, const TProperties& parent);
   TMyFont& MasterFont();
   std::shared_ptr<TSetFonts> FFont;  // shared by sets alike on the parser's stack
   TStackPlace FPlace;

@@ -262,7 +262,7 @@ TMyFont& TProperties::MasterFont() {
     master->tmAveCharWidth = tm.tmAveCharWidth;
     master->tmMaxCharWidth = tm.tmMaxCharWidth;
     master->tmCharset = tm.tmCharSet;
-    const TPropValue& spacing = Values[Prop::LetterSpacing];
+    const TPropValue& spacing = std::as_const(Values)[Prop::LetterSpacing];
     if (IsInt(spacing))
       master->CharExtra = IntOf(spacing);
     else if (IsText(spacing) && TextOf(spacing) != "normal")

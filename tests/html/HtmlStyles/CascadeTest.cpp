@@ -629,6 +629,39 @@ TEST_F(CascadeTest, AnElementLeftOpenKeepsAFewHundredBytes) {
   EXPECT_EQ(PropStack->Count(), 1 + 2 * kOpen * static_cast<int32_t>(std::size(cases)));
 }
 
+// An element that changes nothing of its parent's values (a B in a B) makes no copy of them; one
+// that does (an I in a B, a table, a B in a bordered span) has its own. A value written later
+// (an attribute) reaches the element alone, never the parent it shared with.
+TEST_F(CascadeTest, AnElementThatChangesNothingMakesNoCopyOfItsValues) {
+  Sheet("span.box { border-style: solid }");
+  struct TCase {
+    std::vector<std::string> Parents;  // tags, the last with the class given
+    std::string Class, Tag;
+    bool Shares;
+  } const cases[] = {
+      {{"b"}, "", "b", true},  {{"b", "i"}, "", "b", true},  // B sets what it is given already
+      {{"b"}, "", "i", false}, {{"b"}, "", "table", false}, {{"span"}, "box", "b", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Tag + " in " + c.Parents.back());
+    for (size_t i = 0; i < c.Parents.size(); ++i) {
+      TProperties* set = PropStack->NewSet(c.Parents[i], *PropStack->TopProp());
+      PropStack->Add(set);
+      set->Combine(Styles, c.Parents[i], i + 1 == c.Parents.size() ? c.Class : "", "", "", "", nullptr);
+    }
+    TProperties& parent = *PropStack->TopProp();
+    TProperties* set = PropStack->NewSet(c.Tag, parent);
+    PropStack->Add(set);
+    set->Combine(Styles, c.Tag, "", "", "", "", nullptr);
+    EXPECT_EQ(!set->Values.Alone(), c.Shares);
+    const TPropValue parentColor = parent.Values[Prop::Color];
+    set->SetFromAttribute(static_cast<int32_t>(Lime), Prop::Color);
+    EXPECT_EQ(ColorOf(*set), Lime);
+    EXPECT_EQ(parent.Values[Prop::Color], parentColor);
+    while (PropStack->Count() > 1) PropStack->RemoveAt(PropStack->Count() - 1);
+  }
+}
+
 TEST_F(CascadeTest, LinkFontsLeaveTheStackAsItWas) {
   Sheet("a:visited { color: green } a:hover { font-weight: bold }");
   Push("div");
