@@ -14,6 +14,7 @@
 // The parser's parts live in html/HtmlParser/, one header each; callers include this header.
 #pragma once
 
+#include "html/HtmlParser/HtmlOrderIndex.h"
 #include "html/HtmlParser/HtmlParserBody.h"
 #include "html/HtmlParser/HtmlParserHead.h"
 #include "html/HtmlParser/HtmlParserInline.h"

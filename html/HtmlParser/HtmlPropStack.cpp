@@ -2,7 +2,6 @@
 // and bringing a set up to date when it is read after an end tag took out a set below it.
 #include <algorithm>
 #include <bit>
-#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "html/HtmlDocument.h"
+#include "html/HtmlParser/HtmlOrderIndex.h"
 #include "html/HtmlSections/HtmlSteps.h"
 #include "html/HtmlStyles/HtmlProperties.h"
 #include "html/HtmlStyles/HtmlStyleFonts.h"
@@ -34,17 +34,17 @@ uint64_t OwnMask(const TProperties& set) {
 // of its classes alone and with the tag, and its pseudo class.
 template <typename TVisit>
 void ForEachKey(const TProperties& set, TVisit visit) {
-  if (!set.Tag.empty()) visit(set.Tag);
-  if (!set.ElementID.empty()) visit("#" + set.ElementID);
+  if (!set.Tag.empty()) visit(set.Tag.Text());
+  if (!set.ElementID.empty()) visit("#" + set.ElementID.Text());
   if (!set.ElementClass.empty()) {
     std::vector<std::string> names = SplitClassList(set.ElementClass);
     names.erase(std::unique(names.begin(), names.end()), names.end());
     for (const std::string& name : names) {
       visit("." + name);
-      if (!set.Tag.empty()) visit(set.Tag + "." + name);
+      if (!set.Tag.empty()) visit(set.Tag.Text() + "." + name);
     }
   }
-  if (!set.Pseudo.empty()) visit(":" + set.Pseudo);
+  if (!set.Pseudo.empty()) visit(":" + set.Pseudo.Text());
 }
 
 // The key every ancestor that matches the part is found by; empty when any set matches it.
@@ -68,8 +68,7 @@ bool PartMatches(const TContextPart& part, const TProperties& set) {
 // Each index lists sets by their place in the order; only sets below the top are listed, as
 // they stood when a set was last put above them (a set is changed only while it is the top).
 struct TPropStack::TIndexes {
-  // Their entries come from the node pool, as the sets do.
-  using TIndex = std::map<uint64_t, TProperties*, std::less<>, TPoolAllocator<std::pair<const uint64_t, TProperties*>>>;
+  using TIndex = TOrderIndex<TProperties>;
   TIndex Owners[PropCount];  // the sets that set the property themselves
   TIndex Current;            // the sets whose values hold: no end tag took out a set below them since
   // The sets whose values do not hold that have no link fonts: with those of Current, the sets a
@@ -89,25 +88,19 @@ struct TPropStack::TIndexes {
     std::shared_ptr<TSetFonts> Font;
     uint32_t FontBackground;
     uint8_t Charset;
-    std::string DefaultFontFamily;
+    TSharedText DefaultFontFamily;
   };
   std::unordered_multimap<size_t, TAlike> Alike;
   size_t AlikeSweepAt = 1024;
 
   void ShareAlike(TProperties& set);
 
-  // The listed set nearest below the place, or nullptr.
-  static TProperties* Below(const TIndex& index, uint64_t order) {
-    auto it = index.lower_bound(order);
-    return it == index.begin() ? nullptr : std::prev(it)->second;
-  }
   static void Put(TIndex& index, TProperties* set, bool listed, bool& wasListed) {
     if (listed == wasListed) return;
-    // Sets are mostly listed as one is put above them, after every set listed already.
     if (listed)
-      index.emplace_hint(index.end(), set->FPlace.Order, set);
+      index.Insert(set->FPlace.Order, set);
     else
-      index.erase(set->FPlace.Order);
+      index.Erase(set->FPlace.Order);
     wasListed = listed;
   }
 };
@@ -148,11 +141,7 @@ TPropStack::TPropStack() : FIndexes(std::make_unique<TIndexes>()) {}
 TPropStack::~TPropStack() { Clear(); }
 
 TProperties* TPropStack::NewSet(const std::string& tag, const TProperties& parent) {
-  if (FSpare.empty()) {
-    auto* set = new TProperties;
-    set->Inherit(tag, parent);
-    return set;
-  }
+  if (FSpare.empty()) return new TProperties(tag, parent);
   TProperties* set = FSpare.back();
   FSpare.pop_back();
   set->Renew(tag, parent);
@@ -245,7 +234,7 @@ TProperties* TPropStack::Nearest(const std::string& tag) {
   if (FTop->Tag == tag) return FTop;
   auto found = FIndexes->Keys.find(tag);
   if (found == FIndexes->Keys.end()) return nullptr;
-  TProperties* set = TIndexes::Below(found->second, FTop->FPlace.Order);
+  TProperties* set = found->second.Below(FTop->FPlace.Order);
   return set == FBottom ? nullptr : set;
 }
 
@@ -258,9 +247,9 @@ void TPropStack::RemoveAndReinherit(TProperties* set, TStyleList* styles) {
   FStyles = styles;
   FTop->FPlace.Stale = true;
   TIndexes::TIndex& current = FIndexes->Current;
-  while (!current.empty() && std::prev(current.end())->first > order) {
+  while (!current.Empty() && current.Last().Order > order) {
     ++ModelSteps;
-    TProperties* above = std::prev(current.end())->second;
+    TProperties* above = current.Last().Set;
     above->FPlace.Stale = true;
     TIndexes::Put(current, above, false, above->FPlace.ListedCurrent);
     TIndexes::Put(FIndexes->StaleWithoutLinkFonts, above, !above->LinkFonts, above->FPlace.ListedStaleWithoutLinkFonts);
@@ -273,16 +262,13 @@ void TPropStack::List(TProperties* set) {
   for (uint64_t changed = own ^ place.ListedOwn; changed; changed &= changed - 1) {
     const int32_t i = std::countr_zero(changed);
     if (own >> i & 1)
-      FIndexes->Owners[i].emplace_hint(FIndexes->Owners[i].end(), place.Order, set);
+      FIndexes->Owners[i].Insert(place.Order, set);
     else
-      FIndexes->Owners[i].erase(place.Order);
+      FIndexes->Owners[i].Erase(place.Order);
   }
   place.ListedOwn = own;
   if (!place.ListedIdentity) {
-    ForEachKey(*set, [&](const std::string& key) {
-      TIndexes::TIndex& index = FIndexes->Keys[key];
-      index.emplace_hint(index.end(), place.Order, set);
-    });
+    ForEachKey(*set, [&](const std::string& key) { FIndexes->Keys[key].Insert(place.Order, set); });
     place.ListedIdentity = true;
   }
   TIndexes::Put(FIndexes->Current, set, !place.Stale, place.ListedCurrent);
@@ -306,19 +292,19 @@ void TPropStack::List(TProperties* set) {
 
 void TPropStack::Unlist(TProperties* set) {
   auto& place = set->FPlace;
-  for (uint64_t own = place.ListedOwn; own; own &= own - 1) FIndexes->Owners[std::countr_zero(own)].erase(place.Order);
+  for (uint64_t own = place.ListedOwn; own; own &= own - 1) FIndexes->Owners[std::countr_zero(own)].Erase(place.Order);
   if (place.ListedIdentity)
     ForEachKey(*set, [&](const std::string& key) {
       auto found = FIndexes->Keys.find(key);
       // The keys are those it was listed by: an element's identity is set before a set is put
       // above it, and never again.
       if (!TV_INVARIANT(found != FIndexes->Keys.end())) return;
-      found->second.erase(place.Order);
-      if (found->second.empty()) FIndexes->Keys.erase(found);
+      found->second.Erase(place.Order);
+      if (found->second.Empty()) FIndexes->Keys.erase(found);
     });
-  if (place.ListedCurrent) FIndexes->Current.erase(place.Order);
-  if (place.ListedStaleWithoutLinkFonts) FIndexes->StaleWithoutLinkFonts.erase(place.Order);
-  if (place.ListedLink) FIndexes->Links.erase(place.Order);
+  if (place.ListedCurrent) FIndexes->Current.Erase(place.Order);
+  if (place.ListedStaleWithoutLinkFonts) FIndexes->StaleWithoutLinkFonts.Erase(place.Order);
+  if (place.ListedLink) FIndexes->Links.Erase(place.Order);
 }
 
 // The set inherits again from its parent as it would have when each end tag took out a set below
@@ -329,7 +315,7 @@ void TPropStack::Unlist(TProperties* set) {
 void TPropStack::Reinherit(TProperties* set) {
   auto& place = set->FPlace;
   const uint64_t order = place.Order;
-  TProperties* current = TIndexes::Below(FIndexes->Current, order);
+  TProperties* current = FIndexes->Current.Below(order);
   if (!TV_INVARIANT(current)) current = FBottom;
   const uint64_t currentOrder = current->FPlace.Order;
   for (int32_t i = 0; i < PropCount; ++i) {
@@ -337,9 +323,8 @@ void TPropStack::Reinherit(TProperties* set) {
     ++ModelSteps;
     const TIndexes::TIndex& owners = FIndexes->Owners[i];
     TProperties* from = current;
-    if (!owners.empty() && std::prev(owners.end())->first > currentOrder)
-      if (TProperties* owner = TIndexes::Below(owners, order); owner && owner->FPlace.Order > currentOrder)
-        from = owner;
+    if (!owners.Empty() && owners.Last().Order > currentOrder)
+      if (TProperties* owner = owners.Below(order); owner && owner->FPlace.Order > currentOrder) from = owner;
     set->Values[i] = std::as_const(*from).Values[i];
   }
   place.Stale = false;
@@ -350,15 +335,15 @@ void TPropStack::Reinherit(TProperties* set) {
   // The parent's link fonts: those of the nearest set that holds its own, when it has some and
   // every set between has link fonts too; else those a link between them builds anew.
   TProperties* stop = current;
-  if (TProperties* stale = TIndexes::Below(FIndexes->StaleWithoutLinkFonts, order);
+  if (TProperties* stale = FIndexes->StaleWithoutLinkFonts.Below(order);
       stale && stale->FPlace.Order > stop->FPlace.Order)
     stop = stale;
   const TFontInfoArray* parentFonts = nullptr;
   if (!stop->FPlace.Stale && stop->UseLinkFonts && stop->LinkFonts) {
     parentFonts = stop->LinkFonts;
   } else {
-    auto link = FIndexes->Links.upper_bound(stop->FPlace.Order);
-    if (link != FIndexes->Links.end() && link->first < order) parentFonts = Current(link->second)->LinkFonts;
+    const TIndexes::TIndex::TEntry* link = FIndexes->Links.Above(stop->FPlace.Order);
+    if (link && link->Order < order) parentFonts = Current(link->Set)->LinkFonts;
   }
   if (parentFonts) {
     set->LinkFonts->Assign(*parentFonts);
@@ -401,12 +386,13 @@ TProperties* TPropStack::NearestMatch(const TContextPart& part, TProperties* at)
   auto found = FIndexes->Keys.find(key);
   // Sets at and below "at" are listed: only the top is not, and the walk starts below it.
   if (found == FIndexes->Keys.end()) return nullptr;
-  const TIndexes::TIndex& index = found->second;
-  for (auto it = index.upper_bound(at->FPlace.Order); it != index.begin();) {
-    --it;
+  TProperties* match = nullptr;
+  found->second.WalkDown(at->FPlace.Order, [&](TProperties* set) {
     ++ModelSteps;
-    if (it->second == FBottom) return nullptr;
-    if (PartMatches(part, *it->second)) return it->second;
-  }
-  return nullptr;
+    if (set == FBottom) return true;
+    if (!PartMatches(part, *set)) return false;
+    match = set;
+    return true;
+  });
+  return match;
 }

@@ -107,7 +107,7 @@ TBlock::TBlock(TSectionList* document, TProperties* properties, TCellBasic* cont
     ContentCell->Floats = FOwnFloats;
   }
   if (Float != 0 && ZOrder == 0) ZOrder = 1;
-  TagClass = properties->Tag + "." + properties->ElementClass;
+  TagClass = properties->Tag.Text() + "." + properties->ElementClass.Text();
   if (kind != bkTable && kind != bkTableAndCaption) CollapseMargins(BoxSource);
   if (attributes) {
     const std::string id = attributes->GetID();

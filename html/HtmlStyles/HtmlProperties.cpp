@@ -9,6 +9,9 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 
 #include "html/HtmlDocument.h"
 #include "html/HtmlShared/HtmlExtent.h"
@@ -185,6 +188,24 @@ std::string ExtractUrl(const TPropValue& value) {
   return url;
 }
 
+const std::string& TSharedText::Empty() {
+  static const std::string empty;
+  return empty;
+}
+
+TSharedText TSharedText::Name(std::string_view name) {
+  if (name.empty()) return {};
+  // Names of elements, classes and pseudo classes: a page has a few dozen, kept for the thread's life. Sets are made
+  // on the viewer's thread only, as their counts are plain ones.
+  thread_local std::unordered_map<std::string_view, TSharedText> names;
+  auto found = names.find(name);
+  if (found != names.end()) return found->second;
+  TSharedText text(name);
+  // A page of made-up names shares none beyond the first few thousand.
+  if (names.size() < 4096) names.emplace(std::string_view(text.Text()), text);
+  return text;
+}
+
 TPropValue::TPropValue(std::string text) : FKind(kText) { FData.Text = new TText{1, std::move(text)}; }
 
 int32_t TPropValue::WrongKind() { throw std::logic_error("a property value of another kind"); }
@@ -249,10 +270,16 @@ TProperties::TProperties() : Serial(++GSerial) {
   Values[Prop::ZIndex] = 0;
 }
 
+TProperties::TProperties(const std::string& tag, const TProperties& parent)
+    : Serial(++GSerial), Values(TPropValues::TShare{}, parent.Values) {
+  // Inherit defines every value, as Renew has it.
+  Inherit(tag, parent);
+}
+
 void TProperties::Renew(const std::string& tag, const TProperties& parent) {
   // Inherit defines every value; the rest is set as a new set has it.
   UseLinkFonts = false;
-  for (std::string* text : {&DefaultFontFamily, &Tag, &ElementClass, &ElementID, &Pseudo, &Title}) text->clear();
+  for (TSharedText* text : {&DefaultFontFamily, &Tag, &ElementClass, &ElementID, &Pseudo, &Title}) text->clear();
   InlineStyle = nullptr;
   FontBackground = clNone;
   Charset = 0;
@@ -280,12 +307,31 @@ void TProperties::CopyDefaults(const TProperties& defaults) {
   Tag = "default";
 }
 
+// Whether Inherit makes of the parent's values those values again: what it does not take from
+// the parent is not given in the parent either.
+bool TProperties::InheritsAll(const std::string& tag, const TProperties& parent) {
+  const TPropValues& values = parent.Values;
+  const std::string_view parentTag = parent.Tag.Text();
+  if (parentTag == "span") return !IsGiven(values[Prop::BorderStyle]);
+  if (parentTag == "thead" || parentTag == "tbody" || parentTag == "tfoot") return true;
+  for (int32_t i : NotInheritedIndexes)
+    if (IsGiven(values[i])) return false;
+  for (int32_t i = Prop::MarginTop; i <= Prop::Left; ++i)
+    if (!IsInt(values[i]) || IntOf(values[i]) != NotGiven) return false;
+  return std::string_view(tag) != "table" ||
+         (IsText(values[Prop::WordWrap]) && TextOf(values[Prop::WordWrap]) == "normal");
+}
+
 void TProperties::Inherit(const std::string& tag, const TProperties& parent) {
   // Which of the ways below applies depends on the tags only, so it is decided once, not per value.
   // A value not taken from the parent is not given, as in a new set: a set given out again
   // (Renew) is thus wholly defined here.
-  const std::string_view parentTag = parent.Tag;
-  if (parentTag == "span") {
+  const std::string_view parentTag = parent.Tag.Text();
+  if (InheritsAll(tag, parent)) {
+    // Nothing changes on the way down: the set shares the parent's values until it writes one.
+    Values.Share(parent.Values);
+    if (parentTag == "thead" || parentTag == "tbody" || parentTag == "tfoot") SetByElement = parent.SetByElement;
+  } else if (parentTag == "span") {
     for (int32_t i = 0; i < PropCount; ++i)
       if (i != Prop::BorderStyle) Values[i] = parent.Values[i];
     ClearValue(Values[Prop::BorderStyle]);
@@ -373,7 +419,7 @@ void TProperties::AssignPropByName(const std::string& name, const std::string& t
 
 void TProperties::SetFromAttribute(const TPropValue& value, int32_t index) {
   if (SetByElement[index]) return;
-  Values[index] = value;
+  Assign(index, value);
   SetByElement[index] = true;
   if (!UseLinkFonts || !LinkFonts) return;
   for (ThtFontInfo& f : LinkFonts->Fonts) {
@@ -417,7 +463,7 @@ void TProperties::AssignUTF8() {
 }
 
 uint32_t TProperties::SetFontBackground() {
-  const TPropValue& v = Values[Prop::BackgroundColor];
+  const TPropValue& v = std::as_const(Values)[Prop::BackgroundColor];
   if (!IsInt(v)) return clNone;
   uint32_t c = static_cast<uint32_t>(IntOf(v));
   if (SetByElement[Prop::BackgroundColor]) FontBackground = c;
@@ -518,8 +564,9 @@ bool TProperties::GetFloat(ElementAlign& align) const {
 }
 
 bool TProperties::GetClear(uint8_t& clear) {
+  // Read before it is written: a set that shares its values keeps sharing them when it has none.
+  if (!IsText(std::as_const(Values)[Prop::Clear])) return false;
   TPropValue& v = Values[Prop::Clear];
-  if (!IsText(v)) return false;
   std::string s = TextOf(v);
   v = TPropValue();
   if (s == "left")

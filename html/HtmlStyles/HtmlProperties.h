@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/gdi/Colors.h"
 #include "platform/runtime/NodePool.h"
@@ -184,6 +185,9 @@ class TPropValue {
 class TPropValues {
  public:
   TPropValues() : FBlock(new TBlock) {}
+  // Shares the other's copy from the start.
+  struct TShare {};
+  TPropValues(TShare, const TPropValues& other) noexcept : FBlock(other.FBlock) { ++FBlock->Refs; }
   TPropValues(const TPropValues&) = delete;
   TPropValues& operator=(const TPropValues&) = delete;
   ~TPropValues() { Release(); }
@@ -265,11 +269,72 @@ struct TBoxPixels {
   int32_t Values[PropCount] = {};
 };
 
+// A text a set holds that is mostly empty or its parent's (its title and default font family)
+// or one of a few names (its tag, class and pseudo class): one pointer, shared by the sets that hold
+// the same text, counted like a value's text; never changed once made. Reads as the string.
+class TSharedText {
+ public:
+  TSharedText() noexcept = default;
+  explicit TSharedText(std::string_view text) : FText(text.empty() ? nullptr : new TText{1, std::string(text)}) {}
+  TSharedText(const TSharedText& other) noexcept : FText(other.FText) { Retain(); }
+  TSharedText(TSharedText&& other) noexcept : FText(other.FText) { other.FText = nullptr; }
+  TSharedText& operator=(const TSharedText& other) noexcept {
+    if (FText != other.FText) {
+      other.Retain();
+      Release();
+      FText = other.FText;
+    }
+    return *this;
+  }
+  TSharedText& operator=(TSharedText&& other) noexcept {
+    if (this != &other) {
+      Release();
+      FText = other.FText;
+      other.FText = nullptr;
+    }
+    return *this;
+  }
+  // Keeps the text it holds when that is the text given.
+  TSharedText& operator=(std::string_view text) {
+    if (Text() != text) *this = TSharedText(text);
+    return *this;
+  }
+  ~TSharedText() { Release(); }
+  // A name met before is that name: the sets of one kind of element share their tag and class.
+  static TSharedText Name(std::string_view name);
+
+  const std::string& Text() const { return FText ? FText->Text : Empty(); }
+  operator const std::string&() const { return Text(); }  // NOLINT: reads as the string it holds
+  bool empty() const { return !FText; }
+  void clear() { *this = TSharedText(); }
+  friend bool operator==(const TSharedText& a, const TSharedText& b) {
+    return a.FText == b.FText || a.Text() == b.Text();
+  }
+  friend bool operator==(const TSharedText& a, std::string_view b) { return a.Text() == b; }
+
+ private:
+  struct TText {
+    int32_t Refs;
+    std::string Text;
+  };
+  static const std::string& Empty();
+  void Retain() const noexcept {
+    if (FText) ++FText->Refs;
+  }
+  void Release() noexcept {
+    if (FText && --FText->Refs == 0) delete FText;
+  }
+  TText* FText = nullptr;
+};
+
 // Sets come from the node pool: a page may hold a set for each of thousands of open elements.
 class TProperties : public TObject, public TPooledStorage {
  public:
   CLASS_INFO(TProperties, TObject)
   TProperties();
+  // A set that has inherited from the parent (Inherit with the tag), made without values of its
+  // own when it takes the parent's as they are.
+  TProperties(const std::string& tag, const TProperties& parent);
   ~TProperties() override;
   TProperties(const TProperties&) = delete;
   TProperties& operator=(const TProperties&) = delete;
@@ -278,6 +343,11 @@ class TProperties : public TObject, public TPooledStorage {
   // Every field below is set there.
   void Renew(const std::string& tag, const TProperties& parent);
 
+  // Writes the value unless the set holds it already: a set that shares its values with others
+  // (Inherit) keeps sharing them while what it is given is what it has.
+  void Assign(int32_t index, const TPropValue& value) {
+    if (!(std::as_const(Values)[index] == value)) Values[index] = value;
+  }
   void CopyFrom(const TProperties& source);
   void CopyDefaults(const TProperties& defaults);
   void Inherit(const std::string& tag, const TProperties& parent);
@@ -337,24 +407,25 @@ class TProperties : public TObject, public TPooledStorage {
   void BuildLinkFonts(TStyleList& styles);
   void CopyLinkFonts(TFontInfoArray& target) const;
 
+  // Small fields side by side: a set stands for each open element.
   bool UseLinkFonts = false;
-  std::string DefaultFontFamily;
-  std::string Tag;
-  std::string ElementClass;
-  std::string ElementID;
-  std::string Pseudo;
-  std::string Title;
-  TProperties* InlineStyle = nullptr;
-  uint32_t FontBackground = clNone;
   uint8_t Charset = 0;
+  uint32_t FontBackground = clNone;
+  TSharedText DefaultFontFamily;
+  TSharedText Tag;
+  TSharedText ElementClass;
+  TSharedText ElementID;
+  TSharedText Pseudo;
+  TSharedText Title;
+  TProperties* InlineStyle = nullptr;
   int32_t CodePage = 1252;
   int32_t EmSize = 0;
   int32_t ExSize = 0;
+  int32_t Serial = 0;
   TPropValues Values;
-  // One bit a property: a set stands for each open element, and these are read by index alone.
+  // One bit a property, read by index alone.
   std::bitset<PropCount> SetByElement;
   TFontInfoArray* LinkFonts = nullptr;
-  int32_t Serial = 0;
 
  private:
   friend class TPropStack;
@@ -363,10 +434,11 @@ class TProperties : public TObject, public TPooledStorage {
     TProperties* Below = nullptr;
     TProperties* Above = nullptr;
     uint64_t Order = 0;      // grows from the base to the top
-    bool Stale = false;      // an end tag took out a set below since its values were made
     uint64_t ListedOwn = 0;  // one bit for each property listed as set by the element
+    bool Stale = false;      // an end tag took out a set below since its values were made
     bool ListedIdentity = false, ListedCurrent = false, ListedStaleWithoutLinkFonts = false, ListedLink = false;
   };
+  static bool InheritsAll(const std::string& tag, const TProperties& parent);
   TMyFont& MasterFont();
   std::shared_ptr<TSetFonts> FFont;  // shared by sets alike on the parser's stack
   TStackPlace FPlace;

@@ -262,7 +262,7 @@ TMyFont& TProperties::MasterFont() {
     master->tmAveCharWidth = tm.tmAveCharWidth;
     master->tmMaxCharWidth = tm.tmMaxCharWidth;
     master->tmCharset = tm.tmCharSet;
-    const TPropValue& spacing = Values[Prop::LetterSpacing];
+    const TPropValue& spacing = std::as_const(Values)[Prop::LetterSpacing];
     if (IsInt(spacing))
       master->CharExtra = IntOf(spacing);
     else if (IsText(spacing) && TextOf(spacing) != "normal")
@@ -344,7 +344,7 @@ void TProperties::BuildLinkFonts(TStyleList& styles) {
   ThtFontInfo* fonts = LinkFonts->Fonts;
   uint32_t visited = fonts[0].Color, hover = fonts[0].Color, hoverVisited;
   const TPropValue& size = Values[Prop::FontSize];
-  if (std::string_view(Tag) == "a" && ElementID.empty() && !InlineStyle && (IsFloat(size) || IsInt(size)) &&
+  if (Tag == "a" && ElementID.empty() && !InlineStyle && (IsFloat(size) || IsInt(size)) &&
       !styles.HasLinkStateRules() && StateColorOnly(styles, "::visited", visited) &&
       StateColorOnly(styles, "::hover", hover)) {
     hoverVisited = visited;

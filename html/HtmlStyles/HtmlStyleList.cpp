@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "html/HtmlDocument.h"
 #include "html/HtmlShared/HtmlDisplay.h"
@@ -114,7 +115,7 @@ void TProperties::Merge(const TProperties& rule) {
   for (int32_t i = 0; i < PropCount; ++i) {
     const TPropValue& v = rule.Values[i];
     if (!GivesValue(v, i)) continue;
-    Values[i] = v;
+    Assign(i, v);
     SetByElement[i] = true;
     if (!UseLinkFonts || !LinkFonts) continue;
     const std::string& t = TextOf(v);
@@ -168,7 +169,7 @@ void TProperties::Merge(const TProperties& rule) {
 
 void TProperties::ApplyRules(TStyleList& styles, const std::string& tag, TProperties* inlineStyle,
                              const std::string& pseudo, const std::string& id, const std::string& cls) {
-  const TPropValue& size = Values[Prop::FontSize];
+  const TPropValue& size = std::as_const(Values)[Prop::FontSize];
   double oldSize = IsFloat(size) && FloatOf(size) > 0 ? FloatOf(size) : DefaultFontSize();
   const TStyleList::TElementRules& rules = styles.ElementRules(tag, cls, id, pseudo);
   // Link fonts take every value each rule gives in turn; other sets only the values left.
@@ -176,14 +177,14 @@ void TProperties::ApplyRules(TStyleList& styles, const std::string& tag, TProper
     for (int32_t i : rules.Rules) Merge(*styles.Rule(i));
   } else {
     for (const auto& [i, v] : rules.Values) {
-      Values[i] = v;
+      Assign(i, v);
       SetByElement[i] = true;
     }
   }
   for (int32_t i : rules.ContextRules)
     if (PropStack && PropStack->AncestorsMatch(styles.ContextParts(i))) Merge(*styles.Rule(i));
   if (inlineStyle) Merge(*inlineStyle);
-  const TPropValue& after = Values[Prop::FontSize];
+  const TPropValue& after = std::as_const(Values)[Prop::FontSize];
   if (!IsFloat(after) && !IsInt(after)) Values[Prop::FontSize] = FontSizeToPoints(TextOf(after), oldSize);
 }
 
@@ -191,10 +192,10 @@ void TProperties::Combine(TStyleList& styles, const std::string& tag, const std:
                           const std::string& pseudo, const std::string& title, TProperties* inlineStyle) {
   std::string k = Trim(cls);
   ApplyRules(styles, tag, inlineStyle, pseudo, id, k);
-  Tag = tag;
-  ElementClass = k;
+  Tag = TSharedText::Name(tag);
+  ElementClass = TSharedText::Name(k);
   ElementID = id;
-  Pseudo = pseudo;
+  Pseudo = TSharedText::Name(pseudo);
   InlineStyle = inlineStyle;
   if (!title.empty()) Title = title;
   if (std::string_view(pseudo) == "link" && PropStack && PropStack->Count() > 0) {

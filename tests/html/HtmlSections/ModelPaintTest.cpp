@@ -163,6 +163,32 @@ TEST_F(ModelPaintTest, MisNestedPagesPaintAsTheirPagesWrittenOutInFull) {
   }
 }
 
+// The same with seventy elements of a kind, more than the stack lists side by side in one run:
+// end tags take elements out from under many listed above them, and an element read again after
+// one is put back among them.
+TEST_F(ModelPaintTest, LongMisNestedPagesPaintAsTheirPagesWrittenOutInFull) {
+  auto times = [](const char* tag) {
+    std::string tags;
+    for (int i = 0; i < 70; ++i) tags += tag;
+    return tags;
+  };
+  struct TCase {
+    std::string MisNested;
+    const char* InFull;
+  } const cases[] = {
+      {"<p><i><u>" + times("<b>") + "x</i>y" + times("<s>") + "z</u>w",
+       "<p><i><u><b>x</b></u></i><u><b>y<s>z</s></b></u><b><s>w</s></b>"},
+      {"<p>" + times("<span style='color:red'>") + times("<font color=blue>") + "x" + times("</span>") + "y",
+       "<p><font color=blue>xy</font>"},
+      {"<p>" + times("<font color=red>") + times("<i>") + "x" + times("</font>") + "y",
+       "<p><font color=red><i>x</i></font><i>y</i>"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.InFull);
+    ExpectPaintsAs(c.MisNested.c_str(), c.InFull);
+  }
+}
+
 // Elements alike in every value, far apart on the page, keep one copy of their values and font
 // between them; the text background an element inherits is no value, so of two alike the one
 // under a coloured element keeps a font of its own. Styles written alike on many elements are

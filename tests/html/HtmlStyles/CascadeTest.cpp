@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "html/HtmlParser.h"
 #include "html/HtmlShared.h"
 #include "html/HtmlStyles.h"
+#include "tests/HeapPeak.h"
 
 namespace {
 
@@ -579,6 +581,85 @@ TEST(PropertiesTest, FontFamiliesAndFontInfo) {
   p.Values[Prop::FontWeight] = std::string("599");
   p.GetFontInfo(info);
   EXPECT_EQ(info.Style, 0);
+}
+
+// Pages leave thousands of elements open, each with a set on the stack. One alike the sets below
+// it (nested in its own kind, or a few kinds in turn) takes their values, names and title rather
+// than copies, and the stack lists it without a tree node an entry: what a set stands for then
+// is a few hundred bytes, where it was over 500. Counted as the heap the second 10,000 of 20,000
+// open elements of each kind take, all left open, so that blocks given back before serve only
+// the first.
+TEST_F(CascadeTest, AnElementLeftOpenKeepsAFewHundredBytes) {
+#if !defined(HEAP_PEAK_ASAN)
+  GTEST_SKIP() << "the heap is counted under the address sanitizer";
+#endif
+  struct TElement {
+    std::string Tag, Class, Title;
+  };
+  struct TCase {
+    const char* Name;
+    std::vector<TElement> Kinds;  // opened in turn
+  } const cases[] = {
+      {"bold in bold", {{"b", "", ""}}},
+      {"four kinds in turn", {{"b", "", ""}, {"i", "", ""}, {"u", "", ""}, {"font", "", ""}}},
+      {"spans of a class, each with the title of the first", {{"span", "note", "a note"}}},
+  };
+  constexpr int kOpen = 10000;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    size_t next = 0;
+    auto open = [&](int count) {
+      for (int i = 0; i < count; ++i, next = (next + 1) % c.Kinds.size()) {
+        const TElement& e = c.Kinds[next];
+        TProperties* set = PropStack->NewSet(e.Tag, *PropStack->TopProp());
+        PropStack->Add(set);
+        set->Combine(Styles, e.Tag, e.Class, "", "", e.Title, nullptr);
+      }
+    };
+    open(kOpen);
+    int64_t bytes = 0;
+    {
+      const THeapPeak heap;
+      open(kOpen);
+      bytes = heap.Bytes();
+    }
+    EXPECT_LT(static_cast<double>(bytes) / kOpen, 320) << "bytes an open element";
+    EXPECT_EQ(PropStack->TopProp()->Title, c.Kinds[0].Title);
+  }
+  EXPECT_EQ(PropStack->Count(), 1 + 2 * kOpen * static_cast<int32_t>(std::size(cases)));
+}
+
+// An element that changes nothing of its parent's values (a B in a B) makes no copy of them; one
+// that does (an I in a B, a table, a B in a bordered span) has its own. A value written later
+// (an attribute) reaches the element alone, never the parent it shared with.
+TEST_F(CascadeTest, AnElementThatChangesNothingMakesNoCopyOfItsValues) {
+  Sheet("span.box { border-style: solid }");
+  struct TCase {
+    std::vector<std::string> Parents;  // tags, the last with the class given
+    std::string Class, Tag;
+    bool Shares;
+  } const cases[] = {
+      {{"b"}, "", "b", true},  {{"b", "i"}, "", "b", true},  // B sets what it is given already
+      {{"b"}, "", "i", false}, {{"b"}, "", "table", false}, {{"span"}, "box", "b", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Tag + " in " + c.Parents.back());
+    for (size_t i = 0; i < c.Parents.size(); ++i) {
+      TProperties* set = PropStack->NewSet(c.Parents[i], *PropStack->TopProp());
+      PropStack->Add(set);
+      set->Combine(Styles, c.Parents[i], i + 1 == c.Parents.size() ? c.Class : "", "", "", "", nullptr);
+    }
+    TProperties& parent = *PropStack->TopProp();
+    TProperties* set = PropStack->NewSet(c.Tag, parent);
+    PropStack->Add(set);
+    set->Combine(Styles, c.Tag, "", "", "", "", nullptr);
+    EXPECT_EQ(!set->Values.Alone(), c.Shares);
+    const TPropValue parentColor = parent.Values[Prop::Color];
+    set->SetFromAttribute(static_cast<int32_t>(Lime), Prop::Color);
+    EXPECT_EQ(ColorOf(*set), Lime);
+    EXPECT_EQ(parent.Values[Prop::Color], parentColor);
+    while (PropStack->Count() > 1) PropStack->RemoveAt(PropStack->Count() - 1);
+  }
 }
 
 TEST_F(CascadeTest, LinkFontsLeaveTheStackAsItWas) {
