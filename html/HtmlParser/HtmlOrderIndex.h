@@ -101,10 +101,10 @@ class TOrderIndex {
   static constexpr size_t kRun = 64;
   // Runs come from the node pool, as the sets do.
   using TRun = std::vector<TEntry, TPoolAllocator<TEntry>>;
-  static TRun::const_iterator LowerBound(const TRun& run, uint64_t order) {
+  static typename TRun::const_iterator LowerBound(const TRun& run, uint64_t order) {
     return std::lower_bound(run.begin(), run.end(), order, [](const TEntry& e, uint64_t o) { return e.Order < o; });
   }
-  static TRun::iterator LowerBound(TRun& run, uint64_t order) {
+  static typename TRun::iterator LowerBound(TRun& run, uint64_t order) {
     return std::lower_bound(run.begin(), run.end(), order, [](const TEntry& e, uint64_t o) { return e.Order < o; });
   }
   // The first run that reaches up to the place, or the count of runs.
