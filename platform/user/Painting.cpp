@@ -442,8 +442,8 @@ bool NextPaintMessage(ThreadQueue& q, HWND filter, MSG* msg) {
           ++stale;
           continue;
         }
-        // Hidden windows keep their paint for when they show; a program at rest has many of them
-        // (its dialogs made at start).
+        // A window hidden since it came to wait keeps its paint for when it shows, out of the
+        // queue: a program at rest has many of them (its dialogs made at start).
         auto w = Find(h);
         if (w && !IsVisibleOnScreen(*w)) {
           NotePaintState(*w);  // hidden since it came to wait: it waits again when it shows
