@@ -77,7 +77,7 @@ class TFormControlObj : public TIDObject {
   int32_t YValue = 0;
   bool Active = false;
   TBitmap* PrintBitmapSnapshot = nullptr;
-  TStringList* AttributeStrings;
+  TStringList* AttributeStrings;  // null for a control without attributes
   std::string Title;
   int32_t CodePage = SystemCodePage;
   int32_t Pos;

@@ -141,7 +141,7 @@ class TListBoxFormControlObj : public TFormControlObj {
   int32_t MeasuredOptions = 0;
   std::vector<bool> SavedSelection;
   int32_t SavedCount = 0;
-  ThtOptionStringList* Options;
+  ThtOptionStringList Options;  // in the control, not a block of its own: a page may have thousands
 
  protected:
   // The combo box takes over the options without a list box window.

@@ -174,7 +174,10 @@ void ThtmlForm::SetSizes(TCanvas* canvas) {
 // ---- the control base ----
 
 TFormControlObj::TFormControlObj(TSectionList* document, int32_t pos, TAttributeList* attributes)
-    : AttributeStrings(attributes ? attributes->CreateStringList() : new TStringList), Pos(pos), Document(document) {
+    // No list for a control without attributes: most of a page's select boxes have none.
+    : AttributeStrings(attributes && attributes->Count() > 0 ? attributes->CreateStringList() : nullptr),
+      Pos(pos),
+      Document(document) {
   if (!CurrentForm) CurrentForm = new ThtmlForm(document, nullptr);
   document->FormControls->Add(this);
   MyForm = CurrentForm;
@@ -240,7 +243,9 @@ void TFormControlObj::FreeWindowControl() {
   TheControl = nullptr;
 }
 
-std::string TFormControlObj::AttributeValue(const std::string& name) const { return AttributeStrings->Values(name); }
+std::string TFormControlObj::AttributeValue(const std::string& name) const {
+  return AttributeStrings ? AttributeStrings->Values(name) : "";
+}
 
 void TFormControlObj::SetUpControl(TWinControl* control) {
   TheControl = control;
@@ -713,7 +718,7 @@ bool ThtOptionStringList::OptionSelected(int32_t index) const {
 }
 
 TListBoxFormControlObj::TListBoxFormControlObj(TSectionList* document, int32_t pos, TAttributeList* attributes)
-    : TFormControlObj(document, pos, attributes), Options(new ThtOptionStringList) {
+    : TFormControlObj(document, pos, attributes) {
   TAttribute* size = nullptr;
   if (attributes && attributes->Find(SizeSy, size)) ListSize = std::clamp(size->Value, -1, MaxControlRows);
 }
@@ -734,7 +739,7 @@ TListBoxFormControlObj::TListBoxFormControlObj(TSectionList* document, int32_t p
   list->OnClick = TNotifyEvent::Bind<&TFormControlObj::FormControlClick>(this);
 }
 
-TListBoxFormControlObj::~TListBoxFormControlObj() { delete Options; }
+TListBoxFormControlObj::~TListBoxFormControlObj() = default;
 
 void TListBoxFormControlObj::ApplyProperties(TProperties* properties) {
   TFormControlObj::ApplyProperties(properties);
@@ -749,20 +754,20 @@ void TListBoxFormControlObj::AddOption(const std::string& text, bool selected, T
   option->Value = !value.empty() ? value : shown;
   option->Selected = selected;
   option->Attributes = attributes;
-  Options->AddObject(shown, option);
+  Options.AddObject(shown, option);
 }
 
 int32_t TListBoxFormControlObj::OptionsWidth() {
-  if (!TheControl || MeasuredOptions >= Options->Count()) return ListWidth;
+  if (!TheControl || MeasuredOptions >= Options.Count()) return ListWidth;
   TMeasuringCanvas canvas(TheControl);
-  for (; MeasuredOptions < Options->Count(); ++MeasuredOptions)
-    ListWidth = std::max(ListWidth, canvas->TextWidth(Options->Strings(MeasuredOptions)));
+  for (; MeasuredOptions < Options.Count(); ++MeasuredOptions)
+    ListWidth = std::max(ListWidth, canvas->TextWidth(Options.Strings(MeasuredOptions)));
   return ListWidth;
 }
 
 void TListBoxFormControlObj::SizeControl(TCanvas*) {
   TListBox* list = ListBox();
-  if (ListSize < 0) ListSize = std::clamp(Options->Count(), 1, 8);
+  if (ListSize < 0) ListSize = std::clamp(Options.Count(), 1, 8);
   const int64_t rows = static_cast<int64_t>(TextHeightOf(list)) * std::max(ListSize, 1);
   const int32_t height = SpecHeight >= 10 ? SpecHeight : static_cast<int32_t>(std::min<int64_t>(rows, 32000));
   // One move for the size: each costs the window manager a round of messages.
@@ -777,9 +782,9 @@ void TListBoxFormControlObj::ResetValue() {
   TListBox* list = ListBox();
   list->Items()->Clear();
   bool any = false;
-  for (int32_t i = 0; i < Options->Count(); ++i) {
-    list->Items()->Add(Options->Strings(i));
-    if (Options->OptionSelected(i)) {
+  for (int32_t i = 0; i < Options.Count(); ++i) {
+    list->Items()->Add(Options.Strings(i));
+    if (Options.OptionSelected(i)) {
       any = true;
       if (list->MultiSelect())
         list->SetSelected(i, true);
@@ -795,7 +800,7 @@ bool TListBoxFormControlObj::GetSubmitPair(int32_t index, std::string& pair) {
   TListBox* list = ListBox();
   if (index >= list->Count()) return false;
   const bool selected = list->MultiSelect() ? list->Selected(index) : list->ItemIndex() == index;
-  pair = selected ? Pair(Name, Options->OptionValue(index)) : "";
+  pair = selected ? Pair(Name, Options.OptionValue(index)) : "";
   return true;
 }
 
@@ -820,8 +825,8 @@ void TListBoxFormControlObj::RestoreValue(int32_t occurrence, const std::string&
     for (int32_t i = 0; i < list->Count() && list->MultiSelect(); ++i) list->SetSelected(i, false);
     if (list->Count() > 0) list->SetItemIndex(0);
   }
-  for (int32_t i = 0; i < Options->Count() && i < list->Count(); ++i)
-    if (SameText(Options->OptionValue(i), value)) {
+  for (int32_t i = 0; i < Options.Count() && i < list->Count(); ++i)
+    if (SameText(Options.OptionValue(i), value)) {
       if (list->MultiSelect())
         list->SetSelected(i, true);
       else
@@ -886,9 +891,9 @@ void TComboFormControlObj::ResetValue() {
   TComboBox* combo = ComboBox();
   combo->Items()->Clear();
   int32_t selected = -1;
-  for (int32_t i = 0; i < Options->Count(); ++i) {
-    combo->Items()->Add(Options->Strings(i));
-    if (Options->OptionSelected(i)) selected = i;
+  for (int32_t i = 0; i < Options.Count(); ++i) {
+    combo->Items()->Add(Options.Strings(i));
+    if (Options.OptionSelected(i)) selected = i;
   }
   combo->SetItemIndex(selected >= 0 ? selected : (combo->Count() > 0 ? 0 : -1));
 }
@@ -896,7 +901,7 @@ void TComboFormControlObj::ResetValue() {
 bool TComboFormControlObj::GetSubmitPair(int32_t index, std::string& pair) {
   if (index != 0) return false;
   const int32_t selected = ComboBox()->ItemIndex();
-  pair = selected >= 0 ? Pair(Name, Options->OptionValue(selected)) : "";
+  pair = selected >= 0 ? Pair(Name, Options.OptionValue(selected)) : "";
   return true;
 }
 
@@ -904,8 +909,8 @@ void TComboFormControlObj::SaveValue() { SavedIndex = ComboBox()->ItemIndex(); }
 void TComboFormControlObj::NotifyChange() { NotifyIfChanged(this, ComboBox()->ItemIndex() != SavedIndex); }
 
 void TComboFormControlObj::RestoreValue(int32_t, const std::string& value) {
-  for (int32_t i = 0; i < Options->Count(); ++i)
-    if (SameText(Options->OptionValue(i), value)) ComboBox()->SetItemIndex(i);
+  for (int32_t i = 0; i < Options.Count(); ++i)
+    if (SameText(Options.OptionValue(i), value)) ComboBox()->SetItemIndex(i);
 }
 
 void TComboFormControlObj::PaintStatic(TCanvas* canvas, int32_t x, int32_t y) {
