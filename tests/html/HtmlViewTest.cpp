@@ -27,6 +27,7 @@
 #include "platform/runtime/Unicode.h"
 #include "platform/user/StdControls.h"
 #include "platform/user/UserInput.h"
+#include "tests/AllocationCount.h"
 #include "tests/PdfProbe.h"
 #include "tests/UnopenableFile.h"
 #include "tests/html/ControlsPageUse.h"
@@ -2183,6 +2184,43 @@ TEST_F(HtmlViewTest, ASelectBoxMakesItsWindowsOnce) {
   for (const TCase& c : cases) {
     const uint64_t without = made("");
     EXPECT_EQ(made(c.Select) - without, c.Windows) << c.Select;
+  }
+}
+
+// What a select box keeps on the heap once its page is shown. In the program every block passes
+// the leak tracker, which puts some 600 bytes in front of it: a page of 14,000 boxes paid for
+// each block a box kept about 9 MB. Counted as the blocks a page of 200 boxes keeps beyond the
+// same page with a word in each box's place, loaded after an empty document. A box of three
+// options keeps 9 blocks: its form control and class-library control, the array of its options
+// and an object for each, its window with the window's state and item list. Attributes of the
+// box or of an option add a list and its array. Up to one more a box goes to the lists of the
+// page that grow with it. A box kept 19-21 blocks when each window, font and option list was a
+// block of its own.
+TEST_F(HtmlViewTest, ASelectBoxKeepsAFewHeapBlocks) {
+  auto kept = [this](const std::string& each) {
+    std::string html = "<form><p>";
+    for (int i = 0; i < 200; ++i) html += each + " ";
+    const std::string file = Page("blocks.htm", html + "</p></form>");
+    View->EmptyDocument();
+    PaintWaiting(View);
+    TAllocationCount count;
+    View->LoadFromFile(file);
+    PaintWaiting(View);
+    return static_cast<double>(count.Kept());
+  };
+  struct TCase {
+    const char* Select;
+    double Blocks;
+  } const cases[] = {
+      {"<select><option>one<option>two<option>three</select>", 9},
+      {"<select size=3 multiple><option>one<option>two<option>three</select>", 11},
+      {"<select><option>one<option selected>two<option>three</select>", 11},
+  };
+  kept("word");  // the first page pays for what every page shares
+  for (const TCase& c : cases) {
+    const double words = kept("word");
+    const double perBox = (kept(c.Select) - words) / 200;
+    EXPECT_LE(perBox, c.Blocks + 1) << c.Select << ": " << words << " blocks for the words alone";
   }
 }
 
