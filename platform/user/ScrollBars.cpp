@@ -28,6 +28,7 @@ enum Part : int { kNoPart = 0, kArrowBack, kPageBack, kThumb, kPageForward, kArr
 constexpr const char* kControlMark = "TarvolinScrollBarControl";
 
 bool IsControl(const Window& w) {
+  auto lock = Locked();
   return strcasecmp(w.cls->name.c_str(), "SCROLLBAR") == 0 || w.props.Has(PropertyName(kControlMark, false));
 }
 

@@ -50,6 +50,7 @@ void TWindowTable::Remove(HWND hwnd) {
 }
 
 TPropertyName PropertyName(const char* name, bool add) {
+  auto lock = Locked();
   auto& names = ManagerState().propertyNames;
   auto it = names.find(std::string_view(name));
   if (it != names.end()) return &*it;
