@@ -547,7 +547,7 @@ void NotePress(const RawInput& in, HWND target) {
   HWND top = TopLevelOf(target);
   auto lock = Locked();
   auto& s = ManagerState();
-  s.presses[ButtonIndex(in.button)] = {top, in.pt, GetTickCount64(), s.nextHandle, true, false};
+  s.presses[ButtonIndex(in.button)] = {top, in.pt, GetTickCount64(), s.windows.NextHandle(), true, false};
 }
 
 bool RouteMouse(const RawInput& in, MSG& out) {

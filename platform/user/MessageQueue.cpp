@@ -27,7 +27,7 @@ std::map<SentMessage*, ThreadQueue*>& Senders() {
 // waits for it; null when that thread has no queue or the window is gone by now.
 ThreadQueue* QueueSent(DWORD threadId, ThreadQueue& sender, const std::shared_ptr<SentMessage>& sm) {
   auto lock = Locked();
-  if (!ManagerState().windows.contains(reinterpret_cast<uintptr_t>(sm->hwnd))) return nullptr;
+  if (!ManagerState().windows.Contains(sm->hwnd)) return nullptr;
   auto it = ManagerState().queues.find(threadId);
   if (it == ManagerState().queues.end()) return nullptr;
   Senders()[sm.get()] = &sender;

@@ -28,7 +28,8 @@ enum Part : int { kNoPart = 0, kArrowBack, kPageBack, kThumb, kPageForward, kArr
 constexpr const char* kControlMark = "TarvolinScrollBarControl";
 
 bool IsControl(const Window& w) {
-  return strcasecmp(w.cls->name.c_str(), "SCROLLBAR") == 0 || w.props.count(kControlMark) != 0;
+  auto lock = Locked();
+  return strcasecmp(w.cls->name.c_str(), "SCROLLBAR") == 0 || w.props.Has(PropertyName(kControlMark, false));
 }
 
 bool ValidBar(int which) { return which == SB_HORZ || which == SB_VERT || which == SB_CTL; }

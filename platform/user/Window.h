@@ -4,10 +4,11 @@
 // Only the files of platform/user include this header; a window is used under Locked().
 #pragma once
 
-#include <map>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "platform/gdi/Region.h"
@@ -37,6 +38,58 @@ struct ScrollState {
   bool tracking = false;
   UINT disabledArrows = ESB_ENABLE_BOTH;
   int pressed = 0;  // the part held down, drawn pushed in
+};
+
+// A window's extra bytes, the class's count in whole words. A page of controls makes thousands of
+// windows, each a heap block of its own: the few words most classes ask for live in the record,
+// only more than that on the heap.
+class TWindowExtra {
+ public:
+  // `words` zero words.
+  void Assign(size_t words);
+  // The word at `at`, null beyond the count.
+  LONG_PTR* Word(size_t at) {
+    if (at >= FSize) return nullptr;
+    return FHeap ? &FHeap[at] : &FInline[at];
+  }
+
+ private:
+  static constexpr size_t kInline = 2;
+  size_t FSize = 0;
+  LONG_PTR FInline[kInline] = {};
+  std::unique_ptr<LONG_PTR[]> FHeap;
+};
+
+// A property's name, kept once per process (PropertyName), so that a window keeps a pointer per
+// property and its names are told apart by that pointer.
+using TPropertyName = const std::string*;
+
+// A window's properties. The class library gives each of its controls two (its object and its
+// font): those live in the record, more spill to an array.
+class TWindowProps {
+  struct TEntry {
+    TPropertyName name = nullptr;  // null: a free place
+    HANDLE data = nullptr;
+  };
+
+ public:
+  // The property's value, or null when the window has none of that name.
+  const HANDLE* Find(TPropertyName name) const {
+    const TEntry* e = Entry(name);
+    return e ? &e->data : nullptr;
+  }
+  HANDLE* Find(TPropertyName name) { return const_cast<HANDLE*>(std::as_const(*this).Find(name)); }
+  bool Has(TPropertyName name) const { return Entry(name) != nullptr; }
+  void Set(TPropertyName name, HANDLE data);
+  // False when there was none of that name.
+  bool Remove(TPropertyName name, HANDLE& data);
+
+ private:
+  const TEntry* Entry(TPropertyName name) const;
+
+  static constexpr size_t kInline = 2;
+  TEntry FInline[kInline];
+  std::vector<TEntry> FMore;
 };
 
 struct Window {
@@ -72,8 +125,8 @@ struct Window {
   LONG_PTR id = 0;
   HINSTANCE instance = nullptr;
   HMENU menu = nullptr;
-  std::vector<LONG_PTR> extra;
-  std::map<std::string, HANDLE> props;
+  TWindowExtra extra;
+  TWindowProps props;
   ThreadQueue* queue = nullptr;
   DWORD threadId = 0;
   bool destroying = false;

@@ -11,7 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -36,6 +36,12 @@ struct WindowClass {
 };
 
 struct ThreadQueue;
+
+// Looks names up by what they read, without making a string of them first.
+struct TNameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
 
 struct SentMessage {
   HWND hwnd = nullptr;
@@ -87,13 +93,61 @@ struct ThreadQueue {
   bool native = false;  // the thread that runs the native window system
 };
 
+// The live windows by handle, a place in a table each. A handle is the window's place and its
+// number among all windows the process made, so that a lookup is an index and a handle kept past
+// its window's end names no window, even once its place holds another; and handles grow in the
+// order the windows were made.
+class TWindowTable {
+ public:
+  // A new window in a free place; null once the process has made more windows than handles can
+  // number, or has no place left.
+  std::shared_ptr<Window> Add();
+  // The window of a handle; empty for a stale or foreign one.
+  const std::shared_ptr<Window>& Get(HWND hwnd) const {
+    const auto value = reinterpret_cast<uintptr_t>(hwnd);
+    const size_t at = (value >> kPlaceShift) & kPlaceMask;
+    if (at >= FPlaces.size()) return None();
+    const std::shared_ptr<Window>& w = FPlaces[at];
+    return w && w->handle == hwnd ? w : None();
+  }
+  bool Contains(HWND hwnd) const { return Get(hwnd) != nullptr; }
+  // Its place is free for another window from now on.
+  void Remove(HWND hwnd);
+  // Greater than the handle of every window made so far, at most those of the windows to come.
+  uintptr_t NextHandle() const { return static_cast<uintptr_t>(FMade) << kNumberShift; }
+  uint64_t Made() const { return FMade; }
+  template <class F>
+  bool Any(F&& f) const {
+    for (const auto& w : FPlaces)
+      if (w && f(*w)) return true;
+    return false;
+  }
+
+ private:
+  static constexpr unsigned kPlaceShift = 4;  // handles stay multiples of 16
+  static constexpr unsigned kPlaceBits = 24;
+  static constexpr uintptr_t kPlaceMask = (uintptr_t{1} << kPlaceBits) - 1;
+  static constexpr unsigned kNumberShift = kPlaceShift + kPlaceBits;
+  // Numbers stop short of the sign bit: a handle read back as a LONG_PTR stays positive.
+  static constexpr uint64_t kMaxNumber = uint64_t{1} << (63 - kNumberShift);
+  static const std::shared_ptr<Window>& None() {
+    static const std::shared_ptr<Window> none;
+    return none;
+  }
+
+  std::vector<std::shared_ptr<Window>> FPlaces = std::vector<std::shared_ptr<Window>>(1);  // 0: never a handle
+  std::vector<uint32_t> FFree;
+  uint64_t FMade = 0;
+};
+
 struct State {
   std::recursive_mutex mutex;
-  std::unordered_map<uintptr_t, std::shared_ptr<Window>> windows;
-  uintptr_t nextHandle = 0x10;
+  TWindowTable windows;
   uint64_t lookups = 0;                                         // of windows by handle, for WindowLookups()
-  uint64_t made = 0;                                            // for WindowsMade()
   std::map<std::string, std::shared_ptr<WindowClass>> classes;  // by lower-case name
+  // Property names, each once: a window keeps pointers to them. Names are few (the program's
+  // own), so they are kept for the process's life.
+  std::unordered_set<std::string, TNameHash, std::equal_to<>> propertyNames;
   TSiblings topLevel;
   // The windows with an update region, an internal paint or a frame to paint: the search for
   // the next paint message looks at these alone, not at every window.
@@ -149,6 +203,9 @@ inline Lock Locked() { return Lock(ManagerState().mutex); }
 
 // The window behind a handle, or null for a stale or foreign handle.
 std::shared_ptr<Window> Find(HWND hwnd);
+// The process's one copy of a property name; with `add` false null for a name no window was
+// ever given.
+TPropertyName PropertyName(const char* name, bool add);
 ThreadQueue& CurrentQueue();
 
 // Geometry helpers shared by the files of this folder.

@@ -20,10 +20,84 @@ State& ManagerState() {
 
 std::shared_ptr<Window> Find(HWND hwnd) {
   auto lock = Locked();
-  ++ManagerState().lookups;
-  auto it = ManagerState().windows.find(reinterpret_cast<uintptr_t>(hwnd));
-  if (it == ManagerState().windows.end() || !it->second) return nullptr;
-  return it->second;
+  State& s = ManagerState();
+  ++s.lookups;
+  return s.windows.Get(hwnd);
+}
+
+std::shared_ptr<Window> TWindowTable::Add() {
+  if (FMade >= kMaxNumber) return nullptr;
+  size_t at;
+  if (!FFree.empty()) {
+    at = FFree.back();
+    FFree.pop_back();
+  } else {
+    if (FPlaces.size() > kPlaceMask) return nullptr;
+    at = FPlaces.size();
+    FPlaces.emplace_back();
+  }
+  auto handle = reinterpret_cast<HWND>((static_cast<uintptr_t>(FMade) << kNumberShift) | (at << kPlaceShift));
+  FPlaces[at] = std::make_shared<Window>(handle);
+  ++FMade;
+  return FPlaces[at];
+}
+
+void TWindowTable::Remove(HWND hwnd) {
+  if (!Contains(hwnd)) return;
+  const size_t at = (reinterpret_cast<uintptr_t>(hwnd) >> kPlaceShift) & kPlaceMask;
+  FPlaces[at].reset();
+  FFree.push_back(static_cast<uint32_t>(at));
+}
+
+TPropertyName PropertyName(const char* name, bool add) {
+  auto lock = Locked();
+  auto& names = ManagerState().propertyNames;
+  auto it = names.find(std::string_view(name));
+  if (it != names.end()) return &*it;
+  return add ? &*names.emplace(name).first : nullptr;
+}
+
+void TWindowExtra::Assign(size_t words) {
+  FSize = words;
+  std::fill(std::begin(FInline), std::end(FInline), 0);
+  FHeap = words > kInline ? std::make_unique<LONG_PTR[]>(words) : nullptr;
+}
+
+const TWindowProps::TEntry* TWindowProps::Entry(TPropertyName name) const {
+  if (!name) return nullptr;
+  for (const TEntry& e : FInline)
+    if (e.name == name) return &e;
+  for (const TEntry& e : FMore)
+    if (e.name == name) return &e;
+  return nullptr;
+}
+
+void TWindowProps::Set(TPropertyName name, HANDLE data) {
+  if (HANDLE* value = Find(name)) {
+    *value = data;
+    return;
+  }
+  for (TEntry& e : FInline)
+    if (!e.name) {
+      e = {name, data};
+      return;
+    }
+  FMore.push_back({name, data});
+}
+
+bool TWindowProps::Remove(TPropertyName name, HANDLE& data) {
+  auto* entry = const_cast<TEntry*>(Entry(name));
+  if (!entry) return false;
+  data = entry->data;
+  // The last spilled one moves into the free place; the array goes with the last of them.
+  if (FMore.empty()) {
+    *entry = {};
+  } else {
+    *entry = FMore.back();
+    FMore.pop_back();
+    if (FMore.empty()) FMore = {};
+  }
+  return true;
 }
 
 TSiblings& SiblingsOf(const Window& w) {
@@ -146,9 +220,8 @@ void CalcClient(HWND hwnd) {
 std::shared_ptr<Window> MakeWindow(const std::shared_ptr<WindowClass>& cls, DWORD exStyle, const char* name,
                                    DWORD style, RECT rect, HWND parent, HMENU menu, HINSTANCE instance) {
   auto lock = Locked();
-  auto w = std::make_shared<Window>(reinterpret_cast<HWND>(ManagerState().nextHandle));
-  ManagerState().nextHandle += 4;
-  ++ManagerState().made;
+  auto w = ManagerState().windows.Add();
+  if (!w) return nullptr;
   w->cls = cls;
   w->proc = cls->proc;
   w->exStyle = exStyle;
@@ -158,7 +231,7 @@ std::shared_ptr<Window> MakeWindow(const std::shared_ptr<WindowClass>& cls, DWOR
   w->Place(rect, {0, 0, rect.right - rect.left, rect.bottom - rect.top});
   w->normalRect = rect;
   w->instance = instance;
-  w->extra.assign(static_cast<size_t>(std::max(0, cls->wndExtra) + 7) / 8, 0);
+  w->extra.Assign(static_cast<size_t>(std::max(0, cls->wndExtra) + 7) / 8);
   w->queue = &CurrentQueue();
   w->threadId = GetCurrentThreadId();
   if (style & WS_CHILD) {
@@ -167,7 +240,6 @@ std::shared_ptr<Window> MakeWindow(const std::shared_ptr<WindowClass>& cls, DWOR
   } else {
     w->menu = menu;
   }
-  ManagerState().windows[reinterpret_cast<uintptr_t>(w->handle)] = w;
   if (!(style & WS_CHILD) && parent) SetOwner(*w, TopLevelOf(parent));
   auto& siblings = SiblingsOf(*w);
   // New windows go on top of their siblings, below any topmost top-level windows unless topmost too.
@@ -189,7 +261,7 @@ void Unlink(Window& w) {
   auto lock = Locked();
   SetOwner(w, nullptr);
   TSiblings::Leave(w.place);
-  ManagerState().windows.erase(reinterpret_cast<uintptr_t>(w.handle));
+  ManagerState().windows.Remove(w.handle);
   ManagerState().paintPending.erase(w.handle);
 }
 
@@ -303,8 +375,7 @@ BOOL UnregisterClass(const char* className, HINSTANCE) {
   auto lock = Locked();
   auto it = ManagerState().classes.find(ClassKey(className));
   if (it == ManagerState().classes.end()) return FALSE;
-  for (auto& [handle, w] : ManagerState().windows)
-    if (w->cls == it->second) return FALSE;  // still in use
+  if (ManagerState().windows.Any([&](const Window& w) { return w.cls == it->second; })) return FALSE;  // in use
   ManagerState().classes.erase(it);
   return TRUE;
 }
@@ -413,6 +484,7 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
   cs.dwExStyle = exStyle;
 
   auto w = MakeWindow(cls, exStyle, windowName, style, rect, parent, menu, instance);
+  if (!w) return nullptr;
   HWND hwnd = w->handle;
   w.reset();
 
@@ -494,7 +566,7 @@ uint64_t WindowLookups() {
 
 uint64_t WindowsMade() {
   auto lock = Locked();
-  return ManagerState().made;
+  return ManagerState().windows.Made();
 }
 
 BOOL IsWindow(HWND hwnd) { return Find(hwnd) != nullptr; }
@@ -675,8 +747,7 @@ LONG_PTR GetWindowLongPtr(HWND hwnd, int index) {
     case GWLP_USERDATA:
       return w->userData;
     default:
-      if (index >= 0 && static_cast<size_t>(index) / 8 < w->extra.size())
-        return w->extra[static_cast<size_t>(index) / 8];
+      if (const LONG_PTR* word = index >= 0 ? w->extra.Word(static_cast<size_t>(index) / 8) : nullptr) return *word;
       return 0;
   }
 }
@@ -729,8 +800,7 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
       w->userData = value;
       break;
     default:
-      if (index >= 0 && static_cast<size_t>(index) / 8 < w->extra.size())
-        w->extra[static_cast<size_t>(index) / 8] = value;
+      if (LONG_PTR* word = index >= 0 ? w->extra.Word(static_cast<size_t>(index) / 8) : nullptr) *word = value;
   }
   return old;
 }
@@ -786,7 +856,7 @@ BOOL SetProp(HWND hwnd, const char* name, HANDLE data) {
   auto lock = Locked();
   auto w = Find(hwnd);
   if (!w || !name) return FALSE;
-  w->props[name] = data;
+  w->props.Set(PropertyName(name, true), data);
   return TRUE;
 }
 
@@ -794,18 +864,16 @@ HANDLE GetProp(HWND hwnd, const char* name) {
   auto lock = Locked();
   auto w = Find(hwnd);
   if (!w || !name) return nullptr;
-  auto it = w->props.find(name);
-  return it == w->props.end() ? nullptr : it->second;
+  const HANDLE* data = w->props.Find(PropertyName(name, false));
+  return data ? *data : nullptr;
 }
 
 HANDLE RemoveProp(HWND hwnd, const char* name) {
   auto lock = Locked();
   auto w = Find(hwnd);
   if (!w || !name) return nullptr;
-  auto it = w->props.find(name);
-  if (it == w->props.end()) return nullptr;
-  HANDLE data = it->second;
-  w->props.erase(it);
+  HANDLE data = nullptr;
+  w->props.Remove(PropertyName(name, false), data);
   return data;
 }
 

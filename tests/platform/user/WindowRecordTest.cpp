@@ -1,0 +1,180 @@
+// What a window keeps on the heap of its own, and that a handle names one window only: a page of
+// thousands of controls pays every block of each of them, and a handle kept past its window's end
+// must never reach the window made after it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/gdi/Gdi.h"
+#include "platform/user/User.h"
+#include "tests/AllocationCount.h"
+
+namespace {
+
+int g_delivered = 0;  // messages that reached the counting class's procedure
+
+LRESULT CountingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  ++g_delivered;
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// The classes of the cases: a plain one, and control classes over the static control's procedure
+// (which keeps the font as a property, as every control does) with extra bytes of their own, as
+// the class library registers its controls.
+void RegisterClasses() {
+  static const bool registered = [] {
+    WNDCLASS plain;
+    plain.lpfnWndProc = &CountingProc;
+    plain.lpszClassName = "RecordPlain";
+    RegisterClass(plain);
+    plain.lpszClassName = "RecordCounted";
+    plain.cbWndExtra = 8;
+    RegisterClass(plain);
+    WNDCLASS control;
+    EXPECT_TRUE(GetClassInfo(nullptr, "STATIC", control));
+    control.lpszClassName = "RecordControl";
+    control.cbWndExtra = 8;
+    RegisterClass(control);
+    control.lpszClassName = "RecordWideControl";
+    control.cbWndExtra = 16;
+    RegisterClass(control);
+    return true;
+  }();
+  (void)registered;
+}
+
+struct TRecordCase {
+  const char* what;
+  const char* cls;
+  std::vector<const char*> props;
+  bool font;
+  ptrdiff_t blocks;  // kept while the window stands
+};
+
+class WindowRecord : public testing::TestWithParam<TRecordCase> {
+ protected:
+  void SetUp() override {
+    RegisterClasses();
+    parent = CreateWindowEx(0, "RecordPlain", "", WS_POPUP, 0, 0, 200, 200, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(parent);
+  }
+  void TearDown() override { DestroyWindow(parent); }
+
+  HWND Make(const TRecordCase& c) {
+    HWND w = CreateWindowEx(0, c.cls, "", WS_CHILD, 10, 10, 50, 20, parent, nullptr, nullptr, nullptr);
+    EXPECT_TRUE(w);
+    for (const char* name : c.props) SetProp(w, name, reinterpret_cast<HANDLE>(w));
+    if (c.font) SendMessage(w, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
+    return w;
+  }
+
+  HWND parent = nullptr;
+};
+
+// Worked out from the record: the window and its counts share one block; up to two extra words
+// and two properties live in it; a third property on spills them to one growing array.
+TEST_P(WindowRecord, KeepsOnlyTheBlocksItsRecordCannotHold) {
+  const TRecordCase& c = GetParam();
+  // Names, the window table's room and the parent's list of children grow once per process.
+  DestroyWindow(Make(c));
+  ptrdiff_t standing = 0, after = 0;
+  {
+    TAllocationCount count;
+    HWND w = Make(c);
+    standing = count.Kept();
+    for (const char* name : c.props)
+      if (GetProp(w, name) != reinterpret_cast<HANDLE>(w)) ADD_FAILURE() << c.what << ": lost " << name;
+    DestroyWindow(w);
+    after = count.Kept();
+  }
+  EXPECT_EQ(standing, c.blocks) << c.what;
+  EXPECT_EQ(after, 0) << c.what << ": all of them go with it";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, WindowRecord,
+    testing::Values(TRecordCase{"a plain child", "RecordPlain", {}, false, 1},
+                    TRecordCase{"a control with two extra words", "RecordWideControl", {}, false, 1},
+                    TRecordCase{"a control with its object and font", "RecordControl", {"RecordObject"}, true, 1},
+                    TRecordCase{"five properties", "RecordPlain", {"P1", "P2", "P3", "P4", "P5"}, false, 2}));
+
+class StaleHandles : public testing::Test {
+ protected:
+  void SetUp() override { RegisterClasses(); }
+  static HWND Make() {
+    HWND w = CreateWindowEx(0, "RecordCounted", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_TRUE(w);
+    return w;
+  }
+};
+
+// A handle that names no window now is refused everywhere, and above all never reaches the window
+// that was made in its place: that one's data and messages stay its own.
+TEST_F(StaleHandles, AreRefusedAndNeverReachTheWindowMadeInTheirPlace) {
+  HWND destroyed = Make();
+  DestroyWindow(destroyed);
+  HWND reused = Make();
+  DestroyWindow(reused);
+  HWND live = Make();  // made after `reused` went, where a table of slots puts it
+  SetWindowLongPtr(live, 0, 7);
+  SetProp(live, "RecordObject", reinterpret_cast<HANDLE>(live));
+  const auto value = reinterpret_cast<uintptr_t>(live);
+  struct {
+    const char* what;
+    HWND hwnd;
+  } const cases[] = {
+      {"destroyed", destroyed},
+      {"destroyed, its place taken", reused},
+      {"never made", reinterpret_cast<HWND>(0x7654321)},
+      {"a live handle off by one", reinterpret_cast<HWND>(value + 1)},
+      {"a live handle off by two", reinterpret_cast<HWND>(value + 2)},
+      {"null", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NE(c.hwnd, live);
+    EXPECT_FALSE(IsWindow(c.hwnd));
+    EXPECT_EQ(GetProp(c.hwnd, "RecordObject"), nullptr);
+    EXPECT_FALSE(SetProp(c.hwnd, "RecordObject", nullptr));
+    EXPECT_EQ(SetWindowLongPtr(c.hwnd, 0, 99), 0);
+    EXPECT_EQ(GetWindowLongPtr(c.hwnd, 0), 0);
+    g_delivered = 0;
+    EXPECT_EQ(SendMessage(c.hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("stale")), 0);
+    EXPECT_EQ(g_delivered, 0);
+  }
+  EXPECT_TRUE(IsWindow(live));
+  EXPECT_EQ(GetWindowLongPtr(live, 0), 7);
+  EXPECT_EQ(GetProp(live, "RecordObject"), reinterpret_cast<HANDLE>(live));
+  EXPECT_EQ(GetWindowText(live), "");
+  DestroyWindow(live);
+}
+
+// Extra bytes answer at every offset within the class's count and nowhere else, whether they
+// live in the record or beyond it.
+TEST(WindowExtraBytes, AnswerOnlyWithinTheClassCount) {
+  RegisterClasses();
+  HWND small = CreateWindowEx(0, "RecordCounted", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  HWND wide = CreateWindowEx(0, "RecordWideControl", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  WNDCLASS big;
+  big.lpfnWndProc = &CountingProc;
+  big.lpszClassName = "RecordBigExtra";
+  big.cbWndExtra = 40;
+  RegisterClass(big);
+  HWND large = CreateWindowEx(0, "RecordBigExtra", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  struct {
+    HWND hwnd;
+    int words;
+  } const cases[] = {{small, 1}, {wide, 2}, {large, 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.words);
+    for (int word = 0; word < c.words; ++word) SetWindowLongPtr(c.hwnd, word * 8, 100 + word);
+    for (int word = 0; word < c.words; ++word) EXPECT_EQ(GetWindowLongPtr(c.hwnd, word * 8), 100 + word);
+    EXPECT_EQ(SetWindowLongPtr(c.hwnd, c.words * 8, 5), 0);
+    EXPECT_EQ(GetWindowLongPtr(c.hwnd, c.words * 8), 0);
+    EXPECT_EQ(GetWindowLongPtr(c.hwnd, c.words * 8 - 1), 100 + c.words - 1);
+  }
+  for (HWND w : {small, wide, large}) DestroyWindow(w);
+}
+
+}  // namespace
