@@ -1,8 +1,14 @@
 #include "platform/classlib/Graphics.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <tuple>
+#include <unordered_map>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "platform/classlib/Bitmap.h"
@@ -25,6 +31,82 @@ int PenRop2(TPenMode mode) {
                                   R2_MASKPEN,     R2_NOTMASKPEN, R2_XORPEN,      R2_NOTXORPEN};
   return codes[mode];
 }
+
+// What makes each kind of GDI object: every field of its record.
+using TFontKey = std::tuple<LONG, LONG, LONG, LONG, LONG, BYTE, BYTE, BYTE, BYTE, BYTE, BYTE, BYTE, BYTE,
+                            std::array<char, LF_FACESIZE>>;
+using TBrushKey = std::tuple<UINT, COLORREF, uintptr_t>;
+using TPenKey = std::tuple<int, int, COLORREF>;
+
+TFontKey FontKey(const LOGFONT& lf) {
+  std::array<char, LF_FACESIZE> face{};
+  std::memcpy(face.data(), lf.lfFaceName, strnlen(lf.lfFaceName, LF_FACESIZE - 1));
+  return {lf.lfHeight,         lf.lfWidth,
+          lf.lfEscapement,     lf.lfOrientation,
+          lf.lfWeight,         lf.lfItalic,
+          lf.lfUnderline,      lf.lfStrikeOut,
+          lf.lfCharSet,        lf.lfOutPrecision,
+          lf.lfClipPrecision,  lf.lfQuality,
+          lf.lfPitchAndFamily, face};
+}
+
+// The handles the graphics objects share, one a description, with the number of objects using
+// each. The reporter's dialogs draw from a thread of their own, hence the lock.
+class TSharedHandles {
+ public:
+  using TKey = std::variant<TFontKey, TBrushKey, TPenKey>;
+
+  // The handle of `key` with one more user; `make` makes it when nobody uses it yet. Null (and
+  // nothing kept) when it cannot be made.
+  template <typename H, typename Make>
+  H Take(const TKey& key, Make&& make) {
+    std::lock_guard lock(FLock);
+    auto found = FEntries.find(key);
+    if (found == FEntries.end()) {
+      const HGDIOBJ handle = make();
+      if (!handle) return nullptr;
+      found = FEntries.emplace(key, TEntry{handle, 0}).first;
+      FByHandle.emplace(handle, found);
+    }
+    ++found->second.Users;
+    return static_cast<H>(found->second.Handle);
+  }
+
+  // One more user of `handle` if it is a shared one.
+  bool Join(HGDIOBJ handle) {
+    std::lock_guard lock(FLock);
+    const auto found = FByHandle.find(handle);
+    if (found == FByHandle.end()) return false;
+    ++found->second->second.Users;
+    return true;
+  }
+
+  void Leave(HGDIOBJ handle) {
+    {
+      std::lock_guard lock(FLock);
+      const auto found = FByHandle.find(handle);
+      if (found == FByHandle.end() || --found->second->second.Users > 0) return;
+      FEntries.erase(found->second);
+      FByHandle.erase(found);
+    }
+    DeleteObject(handle);
+  }
+
+ private:
+  struct TEntry {
+    HGDIOBJ Handle;
+    size_t Users;
+  };
+  std::mutex FLock;
+  std::map<TKey, TEntry> FEntries;
+  std::unordered_map<HGDIOBJ, std::map<TKey, TEntry>::iterator> FByHandle;
+};
+
+// Kept to the end of the process: graphics objects of static lifetime let go of theirs late.
+TSharedHandles& SharedHandles() {
+  static auto* handles = new TSharedHandles;
+  return *handles;
+}
 }  // namespace
 
 int32_t ScreenPixelsPerInch() { return gdi::ScreenCaps().LogPixelsY; }
@@ -33,14 +115,21 @@ void TGraphicsObject::Changed() {
   if (OnChange) OnChange(this);
 }
 
+void TGraphicsObject::ReleaseHandle(HGDIOBJ handle, bool shared) {
+  if (shared)
+    SharedHandles().Leave(handle);
+  else
+    DeleteObject(handle);
+}
+
 // --- TFont
 
 TFont::TFont() : PixelsPerInch(ScreenPixelsPerInch()) {}
 TFont::~TFont() {
-  if (FHandle) DeleteObject(FHandle);
+  if (FHandle) ReleaseHandle(FHandle, FShared);
 }
 
-void TFont::Changed() { ChangedReleasing(FHandle); }
+void TFont::Changed() { ChangedReleasing(FHandle, FShared); }
 
 void TFont::Assign(TPersistent* source) {
   auto* font = dynamic_cast<TFont*>(source);
@@ -65,7 +154,8 @@ HFONT TFont::Handle() {
     lf.lfCharSet = FCharset;
     lf.lfPitchAndFamily = FPitch == fpFixed ? FIXED_PITCH : FPitch == fpVariable ? VARIABLE_PITCH : DEFAULT_PITCH;
     std::strncpy(lf.lfFaceName, FName.c_str(), LF_FACESIZE - 1);
-    FHandle = CreateFontIndirect(&lf);
+    FHandle = SharedHandles().Take<HFONT>(FontKey(lf), [&] { return CreateFontIndirect(&lf); });
+    FShared = FHandle != nullptr;
   }
   return FHandle;
 }
@@ -86,8 +176,10 @@ void TFont::SetHandle(HFONT handle) {
                                                            : fpDefault;
   }
   HFONT old = std::exchange(FHandle, handle);
+  // Another font's handle is used with it, not taken from it.
+  const bool wasShared = std::exchange(FShared, handle && SharedHandles().Join(handle));
   TGraphicsObject::Changed();
-  if (old && old != handle) DeleteObject(old);
+  if (old && (old != handle || wasShared)) ReleaseHandle(old, wasShared);
 }
 
 void TFont::SetColor(TColor color) {
@@ -115,9 +207,9 @@ void TFont::SetCharset(uint8_t charset) {
 // --- TPen
 
 TPen::~TPen() {
-  if (FHandle) DeleteObject(FHandle);
+  if (FHandle) ReleaseHandle(FHandle, FShared);
 }
-void TPen::Changed() { ChangedReleasing(FHandle); }
+void TPen::Changed() { ChangedReleasing(FHandle, FShared); }
 
 void TPen::Assign(TPersistent* source) {
   auto* pen = dynamic_cast<TPen*>(source);
@@ -133,7 +225,11 @@ HPEN TPen::Handle() {
   if (!FHandle) {
     // The pen styles run in the same order as the platform's (solid, dash, dot, dash-dot,
     // dash-dot-dot, null, inside frame).
-    FHandle = CreatePen(static_cast<int>(FStyle), FWidth, ColorToRGB(FColor));
+    const auto style = static_cast<int>(FStyle);
+    const COLORREF color = ColorToRGB(FColor);
+    FHandle =
+        SharedHandles().Take<HPEN>(TPenKey{style, FWidth, color}, [&] { return CreatePen(style, FWidth, color); });
+    FShared = FHandle != nullptr;
   }
   return FHandle;
 }
@@ -153,9 +249,9 @@ void TPen::SetMode(TPenMode mode) {
 // --- TBrush
 
 TBrush::~TBrush() {
-  if (FHandle) DeleteObject(FHandle);
+  if (FHandle) ReleaseHandle(FHandle, FShared);
 }
-void TBrush::Changed() { ChangedReleasing(FHandle); }
+void TBrush::Changed() { ChangedReleasing(FHandle, FShared); }
 
 void TBrush::Assign(TPersistent* source) {
   auto* brush = dynamic_cast<TBrush*>(source);
@@ -175,7 +271,9 @@ HBRUSH TBrush::Handle() {
       lb.lbColor = ColorToRGB(FColor);
       lb.lbStyle = FStyle == bsSolid ? BS_SOLID : FStyle == bsClear ? BS_NULL : BS_HATCHED;
       lb.lbHatch = FStyle >= bsHorizontal ? static_cast<uintptr_t>(HS_HORIZONTAL + (FStyle - bsHorizontal)) : 0;
-      FHandle = CreateBrushIndirect(&lb);
+      FHandle = SharedHandles().Take<HBRUSH>(TBrushKey{lb.lbStyle, lb.lbColor, lb.lbHatch},
+                                             [&] { return CreateBrushIndirect(&lb); });
+      FShared = FHandle != nullptr;
     }
   }
   return FHandle;

@@ -76,9 +76,11 @@ using TCopyMode = DWORD;
 // Screen resolution the fonts' point sizes refer to.
 int32_t ScreenPixelsPerInch();
 
-// Base of the pen, brush and font: each owns the handle it makes and tells OnChange when a
-// property changes. The old handle is deleted after the notification, so a canvas can select
-// the new one first.
+// Base of the pen, brush and font: each tells OnChange when a property changes. The handles
+// they make are shared: all the objects of one description in the process use one GDI object,
+// counted, and the last to leave it deletes it (a page of many controls in one font makes one
+// font). A handle given from outside is the object's own. The old handle is let go after the
+// notification, so a canvas can select the new one first.
 class TGraphicsObject : public TPersistent {
  public:
   CLASS_INFO(TGraphicsObject, TPersistent)
@@ -86,13 +88,16 @@ class TGraphicsObject : public TPersistent {
 
  protected:
   virtual void Changed();
-  // Notifies with the handle already dropped, then deletes the old one.
+  // Notifies with the handle already dropped, then lets the old one go.
   template <typename H>
-  void ChangedReleasing(H& handle) {
+  void ChangedReleasing(H& handle, bool& shared) {
     H old = std::exchange(handle, nullptr);
+    const bool wasShared = std::exchange(shared, false);
     TGraphicsObject::Changed();
-    if (old) DeleteObject(old);
+    if (old) ReleaseHandle(old, wasShared);
   }
+  // A shared handle loses a user (and goes with its last); an own one is deleted.
+  static void ReleaseHandle(HGDIOBJ handle, bool shared);
 };
 
 class TFont : public TGraphicsObject {
@@ -106,7 +111,8 @@ class TFont : public TGraphicsObject {
   void Assign(TPersistent* source) override;
 
   HFONT Handle();
-  // Takes over a font handle and reads its properties from it.
+  // Takes over a font handle and reads its properties from it. The font deletes it when done
+  // with it, unless it is one of the shared handles, which the font then uses as one more user.
   void SetHandle(HFONT handle);
   TColor Color() const { return FColor; }
   void SetColor(TColor color);
@@ -136,6 +142,7 @@ class TFont : public TGraphicsObject {
   TFontPitch FPitch = fpDefault;
   uint8_t FCharset = DEFAULT_CHARSET;
   HFONT FHandle = nullptr;
+  bool FShared = false;  // FHandle is one of the shared handles, not this font's own
 };
 
 class TPen : public TGraphicsObject {
@@ -167,6 +174,7 @@ class TPen : public TGraphicsObject {
   TPenStyle FStyle = psSolid;
   TPenMode FMode = pmCopy;
   HPEN FHandle = nullptr;
+  bool FShared = false;
 };
 
 class TBrush : public TGraphicsObject {
@@ -183,7 +191,8 @@ class TBrush : public TGraphicsObject {
   void SetColor(TColor color);
   TBrushStyle Style() const { return FStyle; }
   void SetStyle(TBrushStyle style);
-  // A pattern bitmap (not owned); while set it decides the brush.
+  // A pattern bitmap (not owned); while set it decides the brush, whose handle is then the
+  // brush's own: the bitmap may change or go without telling.
   TBitmap* Bitmap() const { return FBitmap; }
   void SetBitmap(TBitmap* bitmap);
 
@@ -195,6 +204,7 @@ class TBrush : public TGraphicsObject {
   TBrushStyle FStyle = bsSolid;
   TBitmap* FBitmap = nullptr;
   HBRUSH FHandle = nullptr;
+  bool FShared = false;
 };
 
 // Drawing on a device context with the canvas's pen, brush and font. The handle comes from

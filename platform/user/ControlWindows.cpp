@@ -115,9 +115,47 @@ TFontDC::TFontDC(HDC dc, HFONT font) : FDC(dc) {
 
 TFontDC::~TFontDC() { SelectObject(FDC, FOld); }
 
-TMeasureDC::TMeasureDC(HFONT font) : FDC(CreateCompatibleDC(nullptr)), FFont(FDC, font) {}
+namespace {
+struct TThreadMeasureDC {
+  HDC DC = nullptr;
+  bool Lent = false;
+  int SavedLevel = 0;  // what the DC goes back to when it is returned
+  ~TThreadMeasureDC() {
+    if (DC) DeleteDC(DC);
+  }
+};
+thread_local TThreadMeasureDC tMeasureDC;
 
-TMeasureDC::~TMeasureDC() { DeleteDC(FDC); }
+HDC LendMeasureDC(bool& own) {
+  TThreadMeasureDC& kept = tMeasureDC;
+  own = kept.Lent;
+  if (own) return CreateCompatibleDC(nullptr);
+  if (!kept.DC) kept.DC = CreateCompatibleDC(nullptr);
+  if (!kept.DC) return nullptr;
+  // The screen may have changed since the DC was made.
+  if (auto dc = gdi::FindDC(kept.DC)) dc->Caps = gdi::ScreenCaps();
+  kept.SavedLevel = SaveDC(kept.DC);
+  kept.Lent = true;
+  return kept.DC;
+}
+}  // namespace
+
+TMeasureDC::TMeasureDC(HFONT font) : FDC(LendMeasureDC(FOwn)), FFont(FDC, font) {}
+
+TMeasureDC::~TMeasureDC() {
+  if (FOwn) {
+    DeleteDC(FDC);
+  } else if (FDC) {
+    // Back as it was lent: what the measure selected or set goes. A DC whose saved state the
+    // measure took is not lent again.
+    TThreadMeasureDC& kept = tMeasureDC;
+    if (!RestoreDC(FDC, kept.SavedLevel)) {
+      DeleteDC(kept.DC);
+      kept.DC = nullptr;
+    }
+    kept.Lent = false;
+  }
+}
 
 int32_t LineHeight(HDC dc) {
   TEXTMETRIC tm;

@@ -100,7 +100,9 @@ class TFontDC {
   HGDIOBJ FOld;
 };
 
-// A memory DC with a control's font, for measuring text.
+// A memory DC with a control's font, for measuring text. Each thread keeps one for this, as
+// making a DC for every measure was dear; it comes back as it was lent (state, objects, and the
+// screen's present caps). A measure taken while the thread's DC is lent gets a DC of its own.
 class TMeasureDC {
  public:
   explicit TMeasureDC(HFONT font);
@@ -110,6 +112,7 @@ class TMeasureDC {
   HDC DC() const { return FDC; }
 
  private:
+  bool FOwn = false;  // made for this measure, deleted after it
   HDC FDC;
   TFontDC FFont;
 };

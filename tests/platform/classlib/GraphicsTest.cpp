@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <set>
+#include <thread>
 
 #include "BmpTestFiles.h"
 #include "platform/classlib/Jpeg.h"
@@ -36,6 +41,39 @@ void FillGradient(TBitmap& bitmap, int w, int h) {
       row[3 * x + 2] = 100;
     }
   }
+}
+
+// The ink of "Wave 3.00" drawn in black with `font` on white: '#' a pixel with ink, '.' one without.
+std::string Inked(HFONT font) {
+  TBitmap bitmap;
+  bitmap.SetPixelFormat(pf24bit);
+  bitmap.SetSize(90, 24);
+  HDC dc = bitmap.Canvas()->Handle();
+  PatBlt(dc, 0, 0, 90, 24, WHITENESS);
+  TSelectedObject selected(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(0, 0, 0));
+  TextOut(dc, 2, 2, "Wave 3.00", 9);
+  std::string ink;
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 90; ++x) ink += GetPixel(dc, x, y) == RGB(255, 255, 255) ? '.' : '#';
+  return ink;
+}
+
+// The colour a 4x4 square filled with `brush` shows.
+COLORREF Filled(HBRUSH brush) {
+  TBitmap bitmap;
+  bitmap.SetPixelFormat(pf24bit);
+  bitmap.SetSize(4, 4);
+  const RECT r{0, 0, 4, 4};
+  FillRect(bitmap.Canvas()->Handle(), &r, brush);
+  return GetPixel(bitmap.Canvas()->Handle(), 2, 2);
+}
+
+// The live GDI objects once drawing has begun: the first drawing makes stock objects that stay.
+size_t LiveObjectsOnceDrawing() {
+  Inked(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
+  return gdi::LiveObjectCount();
 }
 
 std::string ReadFile(const std::string& path) {
@@ -273,6 +311,131 @@ TEST(GraphicsObjectTest, ChangesAreNotifiedOnce) {
   pen.SetMode(pmXor);
   pen.SetColor(clBlack);
   EXPECT_EQ(changes, 2);
+}
+
+// A page of many controls in one font must make one font object, not one a control.
+TEST(SharedHandleTest, ObjectsOfOneDescriptionShareOneGdiObject) {
+  const size_t before = LiveObjectsOnceDrawing();
+  {
+    constexpr int kCount = 1000;
+    std::vector<std::unique_ptr<TFont>> fonts;
+    std::vector<std::unique_ptr<TBrush>> brushes;
+    std::vector<std::unique_ptr<TPen>> pens;
+    std::set<HGDIOBJ> fontHandles, brushHandles, penHandles;
+    for (int i = 0; i < kCount; ++i) {
+      fonts.push_back(std::make_unique<TFont>());
+      fonts.back()->SetName("Arial");
+      fonts.back()->SetHeight(-13);
+      fontHandles.insert(fonts.back()->Handle());
+      brushes.push_back(std::make_unique<TBrush>());
+      brushes.back()->SetColor(clTeal);
+      brushHandles.insert(brushes.back()->Handle());
+      pens.push_back(std::make_unique<TPen>());
+      pens.back()->SetWidth(2);
+      penHandles.insert(pens.back()->Handle());
+    }
+    EXPECT_EQ(fontHandles.size(), 1u);
+    EXPECT_EQ(brushHandles.size(), 1u);
+    EXPECT_EQ(penHandles.size(), 1u);
+    EXPECT_EQ(gdi::LiveObjectCount(), before + 3);
+
+    // One of them changed takes another handle; the others keep theirs.
+    const HFONT regular = fonts[0]->Handle();
+    const HBRUSH teal = brushes[0]->Handle();
+    fonts[500]->SetStyle({fsBold});
+    brushes[500]->SetColor(clMaroon);
+    EXPECT_NE(fonts[500]->Handle(), regular);
+    EXPECT_NE(brushes[500]->Handle(), teal);
+    for (int i : {499, 501, kCount - 1}) {
+      EXPECT_EQ(fonts[i]->Handle(), regular) << i;
+      EXPECT_EQ(brushes[i]->Handle(), teal) << i;
+    }
+    EXPECT_EQ(gdi::LiveObjectCount(), before + 5);
+
+    // Each draws as an object made straight from its description.
+    LOGFONT lf;
+    lf.lfHeight = -13;
+    std::strcpy(lf.lfFaceName, "Arial");
+    TOwnedObject<HFONT> plain(CreateFontIndirect(&lf));
+    lf.lfWeight = FW_BOLD;
+    TOwnedObject<HFONT> bold(CreateFontIndirect(&lf));
+    const std::string plainInk = Inked(plain);
+    const std::string boldInk = Inked(bold);
+    EXPECT_NE(plainInk, boldInk);
+    EXPECT_EQ(Inked(fonts[0]->Handle()), plainInk);
+    EXPECT_EQ(Inked(fonts[kCount - 1]->Handle()), plainInk);
+    EXPECT_EQ(Inked(fonts[500]->Handle()), boldInk);
+    EXPECT_EQ(Filled(brushes[0]->Handle()), RGB(0, 128, 128));
+    EXPECT_EQ(Filled(brushes[500]->Handle()), RGB(128, 0, 0));
+
+    // Changed back, it joins the others, and the bold font goes with its only user.
+    fonts[500]->SetStyle({});
+    EXPECT_EQ(fonts[500]->Handle(), regular);
+    EXPECT_EQ(gdi::LiveObjectCount(), before + 4 + 2);  // + the two made straight above
+  }
+  EXPECT_EQ(gdi::LiveObjectCount(), before);
+}
+
+TEST(SharedHandleTest, AHandleFromOutsideIsTheFontsOwnAndAnotherFontsIsLeftToIt) {
+  LOGFONT lf;
+  lf.lfHeight = -15;
+  std::strcpy(lf.lfFaceName, "Arial");
+  {
+    // Deleted when the font is done with it: when it goes, or when a change replaces it.
+    const HFONT outside = CreateFontIndirect(&lf);
+    auto font = std::make_unique<TFont>();
+    font->SetHandle(outside);
+    EXPECT_EQ(font->Handle(), outside);
+    EXPECT_EQ(font->Height(), -15);
+    font.reset();
+    EXPECT_EQ(GetObjectType(outside), 0u);
+
+    const HFONT replaced = CreateFontIndirect(&lf);
+    TFont other;
+    other.SetHandle(replaced);
+    other.SetHeight(-20);
+    EXPECT_EQ(GetObjectType(replaced), 0u);
+    EXPECT_NE(other.Handle(), nullptr);
+  }
+  {
+    // Another font's handle stays alive for that font and its sharers.
+    TFont owner, sharer;
+    owner.SetName("Arial");
+    const HFONT handle = owner.Handle();
+    const std::string ink = Inked(handle);
+    {
+      TFont borrower;
+      borrower.SetHandle(handle);
+      EXPECT_EQ(borrower.Name(), "Arial");
+    }
+    sharer.SetName("Arial");
+    EXPECT_EQ(GetObjectType(handle), static_cast<DWORD>(OBJ_FONT));
+    EXPECT_EQ(sharer.Handle(), handle);
+    EXPECT_EQ(Inked(owner.Handle()), ink);
+  }
+}
+
+// The reporter's dialogs make and drop fonts and brushes on a thread of their own.
+TEST(SharedHandleTest, ThreadsTakingAndLeavingTheSameHandlesLeaveNoneBehind) {
+  const size_t before = LiveObjectsOnceDrawing();
+  std::atomic<int> failures{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&failures] {
+      for (int i = 0; i < 400; ++i) {
+        TFont font;
+        font.SetHeight(-10 - i % 3);
+        TBrush brush;
+        brush.SetColor(i % 2 ? clRed : clBlue);
+        LOGFONT lf;
+        if (GetObject(font.Handle(), sizeof lf, &lf) != static_cast<int>(sizeof lf) || lf.lfHeight != font.Height() ||
+            !brush.Handle())
+          ++failures;
+      }
+    });
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_EQ(gdi::LiveObjectCount(), before);
 }
 
 TEST(JpegImageTest, ABitmapSavedAtQuality90IsABaselineJpegThatReadsBack) {
