@@ -355,22 +355,24 @@ BOOL IsZoomed(HWND hwnd) {
 BOOL BringWindowToTop(HWND hwnd) { return SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }
 
 BOOL GetWindowRect(HWND hwnd, RECT* rect) {
-  auto w = Find(hwnd);
+  auto lock = Locked();
+  const Window* w = FindLocked(hwnd);
   if (!w || !rect) return FALSE;
   *rect = ScreenRect(*w);
   return TRUE;
 }
 
 BOOL GetClientRect(HWND hwnd, RECT* rect) {
-  auto w = Find(hwnd);
-  if (!w || !rect) return FALSE;
   auto lock = Locked();
+  const Window* w = FindLocked(hwnd);
+  if (!w || !rect) return FALSE;
   *rect = {0, 0, Width(w->Client()), Height(w->Client())};
   return TRUE;
 }
 
 BOOL ClientToScreen(HWND hwnd, POINT* point) {
-  auto w = Find(hwnd);
+  auto lock = Locked();
+  const Window* w = FindLocked(hwnd);
   if (!w || !point) return FALSE;
   POINT o = ClientOriginOnScreen(*w);
   point->x += o.x;
@@ -379,7 +381,8 @@ BOOL ClientToScreen(HWND hwnd, POINT* point) {
 }
 
 BOOL ScreenToClient(HWND hwnd, POINT* point) {
-  auto w = Find(hwnd);
+  auto lock = Locked();
+  const Window* w = FindLocked(hwnd);
   if (!w || !point) return FALSE;
   POINT o = ClientOriginOnScreen(*w);
   point->x -= o.x;
@@ -388,14 +391,15 @@ BOOL ScreenToClient(HWND hwnd, POINT* point) {
 }
 
 int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count) {
+  auto lock = Locked();
   POINT a{}, b{};
   if (from) {
-    auto w = Find(from);
+    const Window* w = FindLocked(from);
     if (!w) return 0;
     a = ClientOriginOnScreen(*w);
   }
   if (to) {
-    auto w = Find(to);
+    const Window* w = FindLocked(to);
     if (!w) return 0;
     b = ClientOriginOnScreen(*w);
   }

@@ -203,6 +203,9 @@ inline Lock Locked() { return Lock(ManagerState().mutex); }
 
 // The window behind a handle, or null for a stale or foreign handle.
 std::shared_ptr<Window> Find(HWND hwnd);
+// The same for a caller that holds the lock and sends no message while it reads the window: no
+// reference is taken and the lock is not taken again, as a window's every message asks several.
+Window* FindLocked(HWND hwnd);
 // The process's one copy of a property name; with `add` false null for a name no window was
 // ever given.
 TPropertyName PropertyName(const char* name, bool add);

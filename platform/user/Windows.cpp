@@ -25,6 +25,12 @@ std::shared_ptr<Window> Find(HWND hwnd) {
   return s.windows.Get(hwnd);
 }
 
+Window* FindLocked(HWND hwnd) {
+  State& s = ManagerState();
+  ++s.lookups;
+  return s.windows.Get(hwnd).get();
+}
+
 std::shared_ptr<Window> TWindowTable::Add() {
   if (FMade >= kMaxNumber) return nullptr;
   size_t at;
@@ -128,24 +134,26 @@ void ShownNear(const Window& w, const RECT& r, std::vector<Window*>& out) {
 
 HWND TopLevelOf(HWND hwnd) {
   auto lock = Locked();
-  auto w = Find(hwnd);
-  while (w && w->parent) w = Find(w->parent);
+  const Window* w = FindLocked(hwnd);
+  while (w && w->parent) w = FindLocked(w->parent);
   return w ? w->handle : nullptr;
 }
 
 bool IsVisibleOnScreen(const Window& w) {
   auto lock = Locked();
-  if (!(w.style & WS_VISIBLE)) return false;
-  return !w.parent || IsVisibleOnScreen(*Find(w.parent));
+  for (const Window* at = &w; at; at = at->parent ? FindLocked(at->parent) : nullptr)
+    if (!(at->style & WS_VISIBLE)) return false;
+  return true;
 }
 
+// The window's corner plus, for each of its parents, where that parent's client area begins.
 POINT WindowOriginOnScreen(const Window& w) {
   auto lock = Locked();
   POINT p{w.Rect().left, w.Rect().top};
-  if (w.parent) {
-    POINT o = ClientOriginOnScreen(*Find(w.parent));
-    p.x += o.x;
-    p.y += o.y;
+  for (const Window* parent = w.parent ? FindLocked(w.parent) : nullptr; parent;
+       parent = parent->parent ? FindLocked(parent->parent) : nullptr) {
+    p.x += parent->Rect().left + parent->Client().left;
+    p.y += parent->Rect().top + parent->Client().top;
   }
   return p;
 }
@@ -569,20 +577,24 @@ uint64_t WindowsMade() {
   return ManagerState().windows.Made();
 }
 
-BOOL IsWindow(HWND hwnd) { return Find(hwnd) != nullptr; }
+BOOL IsWindow(HWND hwnd) {
+  auto lock = Locked();
+  return FindLocked(hwnd) != nullptr;
+}
 
 BOOL IsChild(HWND parent, HWND hwnd) {
   auto lock = Locked();
-  auto w = Find(hwnd);
+  const Window* w = FindLocked(hwnd);
   while (w && w->parent) {
     if (w->parent == parent) return TRUE;
-    w = Find(w->parent);
+    w = FindLocked(w->parent);
   }
   return FALSE;
 }
 
 HWND GetParent(HWND hwnd) {
-  auto w = Find(hwnd);
+  auto lock = Locked();
+  const Window* w = FindLocked(hwnd);
   if (!w) return nullptr;
   return (w->style & WS_CHILD) ? w->parent : w->owner;
 }
@@ -729,7 +741,7 @@ DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId) {
 
 LONG_PTR GetWindowLongPtr(HWND hwnd, int index) {
   auto lock = Locked();
-  auto w = Find(hwnd);
+  Window* w = FindLocked(hwnd);
   if (!w) return 0;
   switch (index) {
     case GWLP_WNDPROC:
@@ -862,7 +874,7 @@ BOOL SetProp(HWND hwnd, const char* name, HANDLE data) {
 
 HANDLE GetProp(HWND hwnd, const char* name) {
   auto lock = Locked();
-  auto w = Find(hwnd);
+  const Window* w = FindLocked(hwnd);
   if (!w || !name) return nullptr;
   const HANDLE* data = w->props.Find(PropertyName(name, false));
   return data ? *data : nullptr;
