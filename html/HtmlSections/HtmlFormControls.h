@@ -116,6 +116,15 @@ class ThtOptionStringList : public TStringList {
   ~ThtOptionStringList() override;
   std::string OptionValue(int32_t index) const;
   bool OptionSelected(int32_t index) const;
+  // An option object for the list to own once it joins it: the first few live in the list itself,
+  // as most select boxes have a few options and a page may have thousands of boxes, each block of
+  // which the program's memory manager pays a header for.
+  TOptionObj* NewOption();
+
+ private:
+  TOptionObj FFirst[4];
+  int32_t FFirstUsed = 0;
+  bool OwnsInPlace(const TObject* object) const;
 };
 
 class TListBoxFormControlObj : public TFormControlObj {

@@ -706,7 +706,16 @@ void TRadioButtonFormControlObj::PaintStatic(TCanvas* canvas, int32_t x, int32_t
 TOptionObj::~TOptionObj() { delete Attributes; }
 
 ThtOptionStringList::~ThtOptionStringList() {
-  for (int32_t i = 0; i < Count(); ++i) delete Objects(i);
+  for (int32_t i = 0; i < Count(); ++i)
+    if (!OwnsInPlace(Objects(i))) delete Objects(i);
+}
+
+TOptionObj* ThtOptionStringList::NewOption() {
+  return FFirstUsed < static_cast<int32_t>(std::size(FFirst)) ? &FFirst[FFirstUsed++] : new TOptionObj;
+}
+
+bool ThtOptionStringList::OwnsInPlace(const TObject* object) const {
+  return std::any_of(std::begin(FFirst), std::end(FFirst), [object](const TOptionObj& o) { return &o == object; });
 }
 
 std::string ThtOptionStringList::OptionValue(int32_t index) const {
@@ -749,7 +758,7 @@ void TListBoxFormControlObj::ApplyProperties(TProperties* properties) {
 void TListBoxFormControlObj::AddOption(const std::string& text, bool selected, TStringList* attributes,
                                        int32_t codePage) {
   std::string shown = text.empty() ? " " : WideToAnsi(codePage, AnsiToWide(CP_UTF8, text));
-  auto* option = new TOptionObj;
+  TOptionObj* option = Options.NewOption();
   const std::string value = attributes ? attributes->Values("Value") : "";
   option->Value = !value.empty() ? value : shown;
   option->Selected = selected;
