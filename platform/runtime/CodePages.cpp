@@ -127,7 +127,9 @@ void RunConverter(iconv_t cd, std::string_view input, std::string& out, TBad bad
 
 bool CodePageKnown(int32_t codePage) { return ConverterName(codePage) != nullptr; }
 
-bool CodePageToUtf8(int32_t codePage, std::string_view bytes, std::string& out) {
+namespace {
+
+bool ConvertToUtf8(int32_t codePage, std::string_view bytes, std::string& out) {
   out.clear();
   const char* name = ConverterName(codePage);
   if (!name) return false;
@@ -140,7 +142,7 @@ bool CodePageToUtf8(int32_t codePage, std::string_view bytes, std::string& out) 
   return true;
 }
 
-bool Utf8ToCodePage(int32_t codePage, std::string_view text, std::string& out) {
+bool ConvertFromUtf8(int32_t codePage, std::string_view text, std::string& out) {
   out.clear();
   const char* name = ConverterName(codePage);
   if (!name) return false;
@@ -152,4 +154,43 @@ bool Utf8ToCodePage(int32_t codePage, std::string_view text, std::string& out) {
     return c.Length;
   });
   return true;
+}
+
+bool IsAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<uint8_t>(c) < 0x80; });
+}
+
+// Whether the page's converter writes each of the 128 ASCII characters as that same byte, both
+// ways: most pages do, but not all (one Korean page has the won sign at the backslash). Plain
+// ASCII text in such a page needs no converter, and a page's text is mostly that. Asked once per
+// page and thread.
+bool KeepsAscii(int32_t codePage) {
+  if (!ConverterName(codePage)) return false;
+  thread_local std::vector<std::pair<int32_t, bool>> known;
+  for (const auto& [page, keeps] : known)
+    if (page == codePage) return keeps;
+  std::string ascii(128, '\0'), there, back;
+  for (size_t c = 0; c < ascii.size(); ++c) ascii[c] = static_cast<char>(c);
+  const bool keeps = ConvertToUtf8(codePage, ascii, there) && there == ascii &&
+                     ConvertFromUtf8(codePage, ascii, back) && back == ascii;
+  known.emplace_back(codePage, keeps);
+  return keeps;
+}
+
+}  // namespace
+
+bool CodePageToUtf8(int32_t codePage, std::string_view bytes, std::string& out) {
+  if (IsAscii(bytes) && KeepsAscii(codePage)) {
+    out.assign(bytes);
+    return true;
+  }
+  return ConvertToUtf8(codePage, bytes, out);
+}
+
+bool Utf8ToCodePage(int32_t codePage, std::string_view text, std::string& out) {
+  if (IsAscii(text) && KeepsAscii(codePage)) {
+    out.assign(text);
+    return true;
+  }
+  return ConvertFromUtf8(codePage, text, out);
 }

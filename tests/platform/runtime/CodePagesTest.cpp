@@ -77,6 +77,36 @@ TEST(CodePages, TextWrittenInAPageWithItsDefaultCharacterForTheRest) {
   }
 }
 
+// Plain ASCII text reads and writes as the same bytes in the pages that have the ASCII characters
+// where ASCII has them, and as its own page has it in the one that does not: the Korean Johab page
+// has the won sign (U+20A9) at 0x5C and no backslash to write.
+TEST(CodePages, AsciiTextIsWhatItsPageMakesOfIt) {
+  const struct {
+    int32_t CodePage;
+    std::string Bytes;
+    std::string Utf8;
+  } cases[] = {
+      {1252, "a\\b ~{}\t", "a\\b ~{}\t"},
+      {CP_UTF8, "a\\b ~{}\t", "a\\b ~{}\t"},
+      {932, "a\\b ~", "a\\b ~"},
+      {1258, "ba", "ba"},
+      {1361, "a\\b",
+       "a\xE2\x82\xA9"
+       "b"},
+      {1361, "ab~", "ab~"},
+  };
+  for (const auto& c : cases) {
+    std::string out = "old";
+    EXPECT_TRUE(CodePageToUtf8(c.CodePage, c.Bytes, out)) << c.CodePage;
+    EXPECT_EQ(out, c.Utf8) << "code page " << c.CodePage << ": " << c.Bytes;
+  }
+  std::string out;
+  EXPECT_TRUE(Utf8ToCodePage(1361, "a\\b", out));
+  EXPECT_EQ(out, "a?b");
+  EXPECT_TRUE(Utf8ToCodePage(1252, "a\\b ~", out));
+  EXPECT_EQ(out, "a\\b ~");
+}
+
 // The system's page is the caller's to name; a page the program does not know converts nothing.
 TEST(CodePages, AnUnknownPageConvertsNothing) {
   for (int32_t page : {CP_ACP, 437, 1200, -1}) {
