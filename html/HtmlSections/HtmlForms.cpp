@@ -32,23 +32,24 @@ bool TextHas(TAttributeList* attributes, uint8_t symbol) {
   return attributes && attributes->Find(symbol, a);
 }
 
-// A canvas in the control's font, on a scratch picture of its own, to measure text with.
+// The document's measuring canvas in the control's font.
 class TMeasuringCanvas {
  public:
-  explicit TMeasuringCanvas(TWinControl* control) {
-    FScratch.SetSize(1, 1);
-    FScratch.Canvas()->SetFont(control->Font());
+  TMeasuringCanvas(TSectionList* document, TWinControl* control) : FCanvas(document->MeasuringCanvas()) {
+    FCanvas->SetFont(control->Font());
   }
-  TCanvas* operator->() { return FScratch.Canvas(); }
+  TCanvas* operator->() { return FCanvas; }
 
  private:
-  TBitmap FScratch;
+  TCanvas* FCanvas;
 };
 
-int32_t TextHeightOf(TWinControl* control) { return TMeasuringCanvas(control)->TextHeight("A"); }
+int32_t TextHeightOf(TSectionList* document, TWinControl* control) {
+  return TMeasuringCanvas(document, control)->TextHeight("A");
+}
 
-int32_t TextWidthOf(TWinControl* control, const std::string& text) {
-  return TMeasuringCanvas(control)->TextWidth(text);
+int32_t TextWidthOf(TSectionList* document, TWinControl* control, const std::string& text) {
+  return TMeasuringCanvas(document, control)->TextWidth(text);
 }
 
 // The control's font from the element's style.
@@ -424,7 +425,7 @@ void TEditFormControlObj::SizeControl(TCanvas*) {
     const int64_t natural = static_cast<int64_t>(AvgCharWidth) * EditSize + 23;
     edit->SetWidth(SpecWidth >= 10 ? SpecWidth : static_cast<int32_t>(std::min<int64_t>(natural, 32000)));
   }
-  edit->SetHeight(std::max(SpecHeight, std::max(10, TextHeightOf(edit))));
+  edit->SetHeight(std::max(SpecHeight, std::max(10, TextHeightOf(Document, edit))));
 }
 
 void TEditFormControlObj::SaveValue() { SavedText = Edit()->Text(); }
@@ -482,9 +483,10 @@ TButtonFormControlObj::TButtonFormControlObj(TSectionList* document, int32_t pos
 TButtonFormControlObj::~TButtonFormControlObj() = default;
 
 void TButtonFormControlObj::SizeControl(TCanvas*) {
-  const int32_t textHeight = TextHeightOf(TheControl);
+  const int32_t textHeight = TextHeightOf(Document, TheControl);
   TheControl->SetHeight(SpecHeight < textHeight ? textHeight + 8 : SpecHeight);
-  TheControl->SetWidth(SpecWidth < 10 || PercentWidth ? TextWidthOf(TheControl, TheControl->Text()) + 20 : SpecWidth);
+  TheControl->SetWidth(SpecWidth < 10 || PercentWidth ? TextWidthOf(Document, TheControl, TheControl->Text()) + 20
+                                                      : SpecWidth);
 }
 
 void TButtonFormControlObj::ButtonClick(TObject* sender) {
@@ -768,7 +770,7 @@ void TListBoxFormControlObj::AddOption(const std::string& text, bool selected, T
 
 int32_t TListBoxFormControlObj::OptionsWidth() {
   if (!TheControl || MeasuredOptions >= Options.Count()) return ListWidth;
-  TMeasuringCanvas canvas(TheControl);
+  TMeasuringCanvas canvas(Document, TheControl);
   for (; MeasuredOptions < Options.Count(); ++MeasuredOptions)
     ListWidth = std::max(ListWidth, canvas->TextWidth(Options.Strings(MeasuredOptions)));
   return ListWidth;
@@ -777,7 +779,7 @@ int32_t TListBoxFormControlObj::OptionsWidth() {
 void TListBoxFormControlObj::SizeControl(TCanvas*) {
   TListBox* list = ListBox();
   if (ListSize < 0) ListSize = std::clamp(Options.Count(), 1, 8);
-  const int64_t rows = static_cast<int64_t>(TextHeightOf(list)) * std::max(ListSize, 1);
+  const int64_t rows = static_cast<int64_t>(TextHeightOf(Document, list)) * std::max(ListSize, 1);
   const int32_t height = SpecHeight >= 10 ? SpecHeight : static_cast<int32_t>(std::min<int64_t>(rows, 32000));
   // One move for the size: each costs the window manager a round of messages.
   const int32_t frame = list->Height() - list->ClientRect().bottom;
@@ -973,7 +975,7 @@ void TTextAreaFormControlObj::AppendText(const std::string& text) { InitText += 
 
 void TTextAreaFormControlObj::SizeControl(TCanvas*) {
   TMemo* memo = Memo();
-  const int64_t textHeight = TextHeightOf(memo);
+  const int64_t textHeight = TextHeightOf(Document, memo);
   if (SpecHeight >= 10)
     memo->SetHeight(SpecHeight);
   else
@@ -983,7 +985,7 @@ void TTextAreaFormControlObj::SizeControl(TCanvas*) {
     memo->SetLeft(-4000);
     memo->SetWidth(50);
   } else if (SpecWidth < 10) {
-    const int64_t width = static_cast<int64_t>(TextWidthOf(memo, "s")) * Cols + 5;
+    const int64_t width = static_cast<int64_t>(TextWidthOf(Document, memo, "s")) * Cols + 5;
     memo->SetClientSize(static_cast<int32_t>(std::min<int64_t>(width, 32000)), memo->ClientRect().bottom);
   } else {
     memo->SetWidth(SpecWidth);

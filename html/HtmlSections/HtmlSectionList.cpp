@@ -167,6 +167,14 @@ TSectionList::~TSectionList() {
   if (!IsPrintCopy) delete InlineList;
 }
 
+TCanvas* TSectionList::MeasuringCanvas() {
+  if (!FMeasuring) {
+    FMeasuring = std::make_unique<TBitmap>();
+    FMeasuring->SetSize(1, 1);
+  }
+  return FMeasuring->Canvas();
+}
+
 void TSectionList::SetDefaults(const TDocumentDefaults& d) {
   StyleList->Initialize(d.FontName, d.PreFontName, d.FontSize, d.FontColor, d.HotSpotColor, d.VisitedLinkColor,
                         d.OverLinkColor, d.LinkUnderline, d.CharSet, d.MarginHeight, d.MarginWidth);

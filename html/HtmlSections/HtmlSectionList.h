@@ -226,8 +226,12 @@ class TSectionList : public TCell {
   bool SkipPaint = false;
   // The print state of the table crossing the page end (the viewer's TablePart), nullptr for none.
   TTablePartRec* TablePart = nullptr;
+  // The canvas the page's form controls measure their text on, made at the first measure: one
+  // picture for the page rather than one for every measure of every control.
+  TCanvas* MeasuringCanvas();
 
  private:
+  std::unique_ptr<TBitmap> FMeasuring;
   // Shows and parks at X -4000 the controls no paint placed since the page last scrolled: every
   // control of the page after a layout, those listed in ShownControls after a paint.
   void ParkFormControls(bool all);

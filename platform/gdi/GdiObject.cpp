@@ -20,6 +20,7 @@ namespace {
 struct TObjectTable {
   std::mutex Lock;
   std::unordered_map<const void*, std::shared_ptr<TGdiObject>> Objects;
+  uint64_t Made = 0;
 };
 
 TObjectTable& Table() {
@@ -131,6 +132,7 @@ HGDIOBJ AddObject(std::shared_ptr<TGdiObject> object) {
   std::lock_guard lock(table.Lock);
   HGDIOBJ handle = object.get();
   table.Objects.emplace(handle, std::move(object));
+  ++table.Made;
   return handle;
 }
 
@@ -157,6 +159,12 @@ size_t LiveObjectCount() {
   auto& table = Table();
   std::lock_guard lock(table.Lock);
   return table.Objects.size();
+}
+
+uint64_t ObjectsMade() {
+  auto& table = Table();
+  std::lock_guard lock(table.Lock);
+  return table.Made;
 }
 
 void SetStockFontFactory(TStockFontFactory factory) { FontFactory() = factory; }

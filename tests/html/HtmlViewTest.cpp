@@ -2187,6 +2187,33 @@ TEST_F(HtmlViewTest, ASelectBoxMakesItsWindowsOnce) {
   }
 }
 
+// Form controls measure their text for their size on one picture of the page's: each measure
+// once made a picture and a device context of its own, two or more for every control of a page,
+// and in the program every object passes the leak tracker. Counted as the GDI objects that sizing
+// the controls of a page of 100 of a kind makes, once the page is shown.
+TEST_F(HtmlViewTest, FormControlsMeasureTheirTextOnOnePictureOfThePage) {
+  const char* const controls[] = {
+      "<select><option>one<option>two</select>",
+      "<select size=3 multiple><option>one<option>two</select>",
+      "<input type=text value=x>",
+      "<input type=submit value=Go>",
+      "<textarea rows=2 cols=5>x</textarea>",
+  };
+  for (const char* control : controls) {
+    std::string html = "<form><p>";
+    for (int i = 0; i < 100; ++i) html += std::string(control) + " ";
+    View->LoadFromFile(Page("measures.htm", html + "</p></form>"));
+    PaintWaiting(View);
+    ASSERT_EQ(View->Document()->Forms->Count(), 1) << control;
+    auto* form = static_cast<ThtmlForm*>(View->Document()->Forms->Items(0));
+    TBitmap canvas;
+    canvas.SetSize(10, 10);
+    const uint64_t before = gdi::ObjectsMade();
+    form->SetSizes(canvas.Canvas());
+    EXPECT_EQ(gdi::ObjectsMade() - before, 0u) << control;
+  }
+}
+
 // What a select box keeps on the heap once its page is shown. In the program every block passes
 // the leak tracker, which puts some 600 bytes in front of it: a page of 14,000 boxes paid for
 // each block a box kept about 9 MB. Counted as the blocks a page of 200 boxes keeps beyond the
