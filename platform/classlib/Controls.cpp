@@ -742,7 +742,9 @@ TWinControl::~TWinControl() {
 }
 
 TWinControl* TWinControl::FindControl(HWND hwnd) {
-  return hwnd ? static_cast<TWinControl*>(GetProp(hwnd, kControlProp)) : nullptr;
+  // Asked at every message: the name is looked up once.
+  static const PROPKEY key = PropKey(kControlProp);
+  return hwnd ? static_cast<TWinControl*>(GetProp(hwnd, key)) : nullptr;
 }
 
 HWND TWinControl::Handle() {

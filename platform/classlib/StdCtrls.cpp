@@ -1193,7 +1193,8 @@ void TCustomComboBox::CreateWnd() {
   std::string text = Text();
   TCustomListControl::CreateWnd();
   SendMessage(FHandle, CB_SETMINVISIBLE, static_cast<WPARAM>(FDropDownCount), 0);
-  SendMessage(FHandle, CB_LIMITTEXT, static_cast<WPARAM>(FMaxLength), 0);
+  // A drop-down list has no edit to limit: the window would answer CB_ERR and do nothing.
+  if (FStyle != csDropDownList) SendMessage(FHandle, CB_LIMITTEXT, static_cast<WPARAM>(FMaxLength), 0);
   if (FStyle != csDropDownList && ItemIndex() < 0) SetWindowText(FHandle, text.c_str());
 }
 

@@ -4,7 +4,13 @@
 
 namespace {
 constexpr const char* kFontProp = "TarvolinControlFont";
+
+// Asked whenever a control measures or paints: the name is looked up once.
+PROPKEY FontKey() {
+  static const PROPKEY key = PropKey(kFontProp);
+  return key;
 }
+}  // namespace
 
 namespace user_internal {
 
@@ -16,14 +22,14 @@ bool HandleFontMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESUL
     return true;
   }
   if (msg == WM_GETFONT) {
-    result = reinterpret_cast<LRESULT>(GetProp(hwnd, kFontProp));
+    result = reinterpret_cast<LRESULT>(GetProp(hwnd, FontKey()));
     return true;
   }
   return false;
 }
 
 HFONT ControlFont(HWND hwnd) {
-  auto font = static_cast<HFONT>(GetProp(hwnd, kFontProp));
+  auto font = static_cast<HFONT>(GetProp(hwnd, FontKey()));
   return font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 }
 

@@ -279,10 +279,21 @@ void AbandonSentTo(HWND hwnd) {
 }  // namespace user_internal
 
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  ThreadQueue& me = CurrentQueue();
+  {
+    // Nearly every message stays on its window's own thread: one lookup finds the window's
+    // thread and procedure both, the procedure as CallProc would read it.
+    auto lock = Locked();
+    const Window* own = FindLocked(hwnd);
+    if (!own) return 0;
+    if (own->threadId == me.threadId) {
+      const WNDPROC proc = own->proc;
+      lock.unlock();
+      return CallWindowProc(proc, hwnd, msg, wParam, lParam);
+    }
+  }
   auto w = Find(hwnd);
   if (!w) return 0;
-  ThreadQueue& me = CurrentQueue();
-  if (w->threadId == me.threadId) return CallProc(hwnd, msg, wParam, lParam);
   auto sm = std::make_shared<SentMessage>(SentMessage{hwnd, msg, wParam, lParam});
   ThreadQueue* target = QueueSent(w->threadId, me, sm);
   if (!target) return 0;

@@ -27,11 +27,22 @@ const TRegionShape* RegionShape(HRGN region) {
   return r ? &r->Shape : nullptr;
 }
 
-// A window's position in its top-level window's surface.
+// A window's position in its top-level window's surface: its corner plus where each parent's
+// client area begins, and each parent's corner below the top-level window, in one walk up.
 POINT InSurface(const Window& w) {
-  auto top = Find(TopLevelOf(w.handle));
-  POINT a = WindowOriginOnScreen(w), b = WindowOriginOnScreen(*top);
-  return {a.x - b.x, a.y - b.y};
+  auto lock = Locked();
+  if (!w.parent) return {0, 0};
+  POINT p{w.Rect().left, w.Rect().top};
+  for (const Window* parent = FindLocked(w.parent); parent;
+       parent = parent->parent ? FindLocked(parent->parent) : nullptr) {
+    p.x += parent->Client().left;
+    p.y += parent->Client().top;
+    if (parent->parent) {
+      p.x += parent->Rect().left;
+      p.y += parent->Rect().top;
+    }
+  }
+  return p;
 }
 
 RECT ClientInWindow(const Window& w) { return w.Client(); }
@@ -48,9 +59,13 @@ TRegionShape VisibleInSurface(const Window& w) {
   TRegionShape visible = Offset(Shape(whole), at);
   if (w.windowRgn)
     if (const TRegionShape* own = RegionShape(w.windowRgn)) visible = And(visible, Offset(*own, at));
+  POINT childAt = at;
   for (auto child = Find(w.handle); child && child->parent && !visible.Empty();) {
     auto parent = Find(child->parent);
-    POINT p = InSurface(*parent);
+    if (!parent) break;
+    // The parent's place follows from the child's: no walk up again for each ancestor.
+    const POINT p{childAt.x - child->Rect().left - parent->Client().left,
+                  childAt.y - child->Rect().top - parent->Client().top};
     RECT client = ClientInWindow(*parent);
     visible = And(visible, Offset(Shape(client), p));
     if (parent->windowRgn)
@@ -66,6 +81,7 @@ TRegionShape VisibleInSurface(const Window& w) {
           visible = Minus(visible, Offset(Shape(sib->Rect()), {p.x + client.left, p.y + client.top}));
     }
     child = parent;
+    childAt = p;
   }
   return visible;
 }
@@ -355,6 +371,8 @@ void SendNcPaint(HWND hwnd) {
     NotePaintState(*w);
   }
   w.reset();
+  // Moved beyond its parent's edges since it was marked: its frame shows nowhere.
+  if (BeyondParentEdges(hwnd)) return;
   SendMessage(hwnd, WM_NCPAINT, 1, 0);
 }
 
@@ -524,13 +542,19 @@ void RepaintAfterPosChange(HWND hwnd, const RECT& oldScreen, bool wasVisible, UI
     ClientToScreen(parent, &origin);
     RECT old{oldScreen.left - origin.x, oldScreen.top - origin.y, oldScreen.right - origin.x,
              oldScreen.bottom - origin.y};
-    RedrawWindow(parent, &old, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
+    // A child shows only inside its parent's client area: where it was beyond that, as a page's
+    // form controls wait at X -4000, it uncovered nothing, and the parent has nothing to repaint.
+    RECT client, meets;
+    if (!GetClientRect(parent, &client) || !IntersectRect(&meets, &old, &client)) old = {};
+    if (!IsRectEmpty(&old))
+      RedrawWindow(parent, &old, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
   }
   bool shown = visible && !wasVisible;
   if (!visible || !(shown || sized || (parent && moved) || (flags & SWP_FRAMECHANGED))) return;
   // A child that shows nowhere (beyond its parent's edges, as a page's form controls wait at X
   // -4000, or under its siblings) has nothing to paint: what uncovers it later invalidates it then.
-  if (parent && (w = Find(hwnd)) && VisibleInSurface(*w).Empty()) return;
+  // Beyond the parent's edges is told without any region arithmetic.
+  if (parent && (BeyondParentEdges(hwnd) || !(w = Find(hwnd)) || VisibleInSurface(*w).Empty())) return;
   RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
@@ -557,6 +581,9 @@ std::optional<TRegionShape> UpdateShape(HWND hwnd) {
 }
 
 void InvalidateFrame(HWND hwnd) {
+  // As Invalidate: a frame beyond its parent's edges shows nowhere, and what brings it in
+  // invalidates it then.
+  if (BeyondParentEdges(hwnd)) return;
   if (auto w = Find(hwnd)) {
     auto lock = Locked();
     w->framePending = true;

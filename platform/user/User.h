@@ -52,6 +52,13 @@ int GetWindowTextLength(HWND hwnd);
 BOOL SetWindowText(HWND hwnd, const char* text);
 BOOL SetProp(HWND hwnd, const char* name, HANDLE data);
 HANDLE GetProp(HWND hwnd, const char* name);
+// A property name looked up once, for a caller that asks for the same name at every message:
+// GetProp answers for the key as for its name, without looking the name up again.
+struct PROPKEY {
+  const void* name = nullptr;
+};
+PROPKEY PropKey(const char* name);
+HANDLE GetProp(HWND hwnd, PROPKEY key);
 HANDLE RemoveProp(HWND hwnd, const char* name);
 
 // Window procedures.

@@ -880,6 +880,16 @@ HANDLE GetProp(HWND hwnd, const char* name) {
   return data ? *data : nullptr;
 }
 
+PROPKEY PropKey(const char* name) { return {name ? PropertyName(name, true) : nullptr}; }
+
+HANDLE GetProp(HWND hwnd, PROPKEY key) {
+  auto lock = Locked();
+  const Window* w = FindLocked(hwnd);
+  if (!w || !key.name) return nullptr;
+  const HANDLE* data = w->props.Find(static_cast<TPropertyName>(key.name));
+  return data ? *data : nullptr;
+}
+
 HANDLE RemoveProp(HWND hwnd, const char* name) {
   auto lock = Locked();
   auto w = Find(hwnd);

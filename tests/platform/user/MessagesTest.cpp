@@ -223,6 +223,33 @@ TEST_F(Messages, RunawaySendRecursionStopsWithoutACrash) {
   EXPECT_EQ(SendMessage(a, WM_GETTEXTLENGTH, 0, 0), 4);
 }
 
+// A message sent to a window of the sending thread finds the window once, its thread and its
+// procedure both; one to a handle of no window finds nothing, once, and is answered 0. Every
+// message a window gets goes this way, and each lookup takes the window manager's lock: a message
+// once looked its window up twice, the thread first, then the procedure. The procedure here
+// answers without asking the window manager anything.
+TEST_F(Messages, ASendOnTheWindowsOwnThreadLooksTheWindowUpOnce) {
+  HWND live = MakeWindow(WS_POPUP, {0, 0, 10, 10});
+  HWND gone = MakeWindow(WS_POPUP, {0, 0, 10, 10});
+  DestroyWindow(gone);
+  Recorder::Get().answer = [](HWND, UINT msg, WPARAM wParam, LPARAM, LRESULT& result) {
+    if (msg != WM_USER) return false;
+    result = static_cast<LRESULT>(wParam) + 1;
+    return true;
+  };
+  struct {
+    const char* what;
+    HWND hwnd;
+    LRESULT answer;  // to a WM_USER of 41
+  } const cases[] = {{"a live window", live, 42}, {"a destroyed window", gone, 0}};
+  for (const auto& c : cases) {
+    const uint64_t before = WindowLookups();
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(SendMessage(c.hwnd, WM_USER, 41, 0), c.answer) << c.what;
+    EXPECT_EQ(WindowLookups() - before, 10u) << c.what;
+  }
+  DestroyWindow(live);
+}
+
 TEST_F(Messages, RegisteredMessagesAreSharedByName) {
   UINT a = RegisterWindowMessage("Tarvolin.Ping");
   EXPECT_GE(a, 0xC000u);

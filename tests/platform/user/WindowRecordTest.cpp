@@ -150,6 +150,48 @@ TEST_F(StaleHandles, AreRefusedAndNeverReachTheWindowMadeInTheirPlace) {
   DestroyWindow(live);
 }
 
+// A property key answers as its name does: made before any window had the name, for a name a
+// window has, after the name went, for another name, and for a handle of no window. Asking by
+// key asks for no memory (the class library asks at every message).
+TEST(PropertyKeys, AnswerAsTheirNamesDo) {
+  RegisterClasses();
+  const PROPKEY early = PropKey("KeyMadeFirst");
+  HWND w = CreateWindowEx(0, "RecordPlain", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  HWND gone = CreateWindowEx(0, "RecordPlain", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  DestroyWindow(gone);
+  auto* one = reinterpret_cast<HANDLE>(uintptr_t{1});
+  auto* two = reinterpret_cast<HANDLE>(uintptr_t{2});
+  SetProp(w, "KeyMadeFirst", one);
+  SetProp(w, "KeyLater", two);
+  SetProp(w, "KeyRemoved", two);
+  RemoveProp(w, "KeyRemoved");
+  struct {
+    const char* what;
+    HWND hwnd;
+    PROPKEY key;
+    HANDLE expected;
+  } const cases[] = {
+      {"made before the name was set", w, early, one},
+      {"made after", w, PropKey("KeyLater"), two},
+      {"of a removed name", w, PropKey("KeyRemoved"), nullptr},
+      {"of a name the window never had", w, PropKey("KeyNeverSet"), nullptr},
+      {"of no name", w, PROPKEY{}, nullptr},
+      {"on a destroyed window", gone, early, nullptr},
+  };
+  for (const auto& c : cases) {
+    size_t asked = 0;
+    HANDLE answer = nullptr;
+    {
+      TAllocationCount count;
+      answer = GetProp(c.hwnd, c.key);
+      asked = count.Requests();
+    }
+    EXPECT_EQ(answer, c.expected) << c.what;
+    EXPECT_EQ(asked, 0u) << c.what;
+  }
+  DestroyWindow(w);
+}
+
 // Extra bytes answer at every offset within the class's count and nowhere else, whether they
 // live in the record or beyond it.
 TEST(WindowExtraBytes, AnswerOnlyWithinTheClassCount) {
