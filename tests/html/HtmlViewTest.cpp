@@ -2191,11 +2191,11 @@ TEST_F(HtmlViewTest, ASelectBoxMakesItsWindowsOnce) {
 // the leak tracker, which puts some 600 bytes in front of it: a page of 14,000 boxes paid for
 // each block a box kept about 9 MB. Counted as the blocks a page of 200 boxes keeps beyond the
 // same page with a word in each box's place, loaded after an empty document. A box of three
-// options keeps 9 blocks: its form control and class-library control, the array of its options
-// and an object for each, its window with the window's state and item list. Attributes of the
-// box or of an option add a list and its array. Up to one more a box goes to the lists of the
-// page that grow with it. A box kept 19-21 blocks when each window, font and option list was a
-// block of its own.
+// options keeps 8 blocks: its form control and class-library control, the array of its options
+// and an object for each, its window and the window's state, which holds the few items itself.
+// Attributes of the box or of an option add a list and its array. Up to one more a box goes to
+// the lists of the page that grow with it. A box kept 19-21 blocks when each window, font and
+// option list was a block of its own, and one more while the window's items had an array apart.
 TEST_F(HtmlViewTest, ASelectBoxKeepsAFewHeapBlocks) {
   auto kept = [this](const std::string& each) {
     std::string html = "<form><p>";
@@ -2212,9 +2212,9 @@ TEST_F(HtmlViewTest, ASelectBoxKeepsAFewHeapBlocks) {
     const char* Select;
     double Blocks;
   } const cases[] = {
-      {"<select><option>one<option>two<option>three</select>", 9},
-      {"<select size=3 multiple><option>one<option>two<option>three</select>", 11},
-      {"<select><option>one<option selected>two<option>three</select>", 11},
+      {"<select><option>one<option>two<option>three</select>", 8},
+      {"<select size=3 multiple><option>one<option>two<option>three</select>", 10},
+      {"<select><option>one<option selected>two<option>three</select>", 10},
   };
   kept("word");  // the first page pays for what every page shares
   for (const TCase& c : cases) {
