@@ -10,10 +10,12 @@
 namespace gdi {
 namespace {
 
-using TSpans = std::vector<std::pair<int, int>>;
+using TSpans = TRegionShape::TSpans;
+// Room for the edges of a few bands or spans of two shapes, on the stack.
+using TEdges = TInlineVector<int, 16>;
 
 // Spans of the band covering row y, or none.
-const TSpans* SpansAt(const std::vector<TRegionShape::TBand>& bands, int y) {
+const TSpans* SpansAt(const TRegionShape::TBands& bands, int y) {
   auto it = std::upper_bound(bands.begin(), bands.end(), y,
                              [](int value, const TRegionShape::TBand& band) { return value < band.Bottom; });
   if (it == bands.end() || it->Top > y) return nullptr;
@@ -40,9 +42,13 @@ TSpans CombineSpans(const TSpans* a, const TSpans* b, int mode) {
   static const TSpans none;
   const TSpans& sa = a ? *a : none;
   const TSpans& sb = b ? *b : none;
-  std::vector<int> edges;
-  for (auto [x0, x1] : sa) edges.insert(edges.end(), {x0, x1});
-  for (auto [x0, x1] : sb) edges.insert(edges.end(), {x0, x1});
+  TEdges edges;
+  for (const TSpans* spans : {&sa, &sb}) {
+    for (auto [x0, x1] : *spans) {
+      edges.push_back(x0);
+      edges.push_back(x1);
+    }
+  }
   std::sort(edges.begin(), edges.end());
   edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
   auto covers = [](const TSpans& spans, int x) {
@@ -110,7 +116,7 @@ namespace {
 // the region in one pass; the answer is false when the rectangles do not form bands. The bands
 // come out as the region keeps them: equal neighbours joined, so a mask's thousands of
 // one-row bands cost one list of spans per distinct band, not one per row.
-bool BandsOfRects(const RECT* rects, size_t count, std::vector<TRegionShape::TBand>& bands) {
+bool BandsOfRects(const RECT* rects, size_t count, TRegionShape::TBands& bands) {
   auto before = [](const RECT& a, const RECT& b) { return a.top != b.top ? a.top < b.top : a.left < b.left; };
   // A mask's rows arrive sorted and none empty: read in place then.
   bool ready = true;
@@ -132,7 +138,7 @@ bool BandsOfRects(const RECT* rects, size_t count, std::vector<TRegionShape::TBa
     count = sorted.size();
   }
   int lastBottom = INT_MIN;
-  std::vector<std::pair<int, int>> row;
+  TSpans row;
   for (size_t i = 0; i < count;) {
     const int top = rects[i].top, bottom = rects[i].bottom;
     if (top < lastBottom) return false;
@@ -160,7 +166,7 @@ bool BandsOfRects(const RECT* rects, size_t count, std::vector<TRegionShape::TBa
 TRegionShape TRegionShape::FromRects(const RECT* rects, size_t count) {
   if (count == 0) return TRegionShape();
   if (count == 1) return TRegionShape(rects[0]);
-  std::vector<TBand> bands;
+  TBands bands;
   if (BandsOfRects(rects, count, bands)) {
     TRegionShape shape;
     shape.FBands = std::move(bands);
@@ -172,9 +178,13 @@ TRegionShape TRegionShape::FromRects(const RECT* rects, size_t count) {
 
 TRegionShape TRegionShape::Combine(const TRegionShape& a, const TRegionShape& b, int mode) {
   if (mode == RGN_COPY) return a;
-  std::vector<int> ys;
-  for (const auto* shape : {&a, &b})
-    for (const TBand& band : shape->FBands) ys.insert(ys.end(), {band.Top, band.Bottom});
+  TEdges ys;
+  for (const auto* shape : {&a, &b}) {
+    for (const TBand& band : shape->FBands) {
+      ys.push_back(band.Top);
+      ys.push_back(band.Bottom);
+    }
+  }
   std::sort(ys.begin(), ys.end());
   ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
   TRegionShape out;

@@ -1,13 +1,17 @@
 // Regions: sets of pixels kept as y-banded rectangles. Each band is a run of rows with the
 // same horizontal spans; spans in a band are sorted, disjoint and not touching, and equal
 // neighbouring bands are merged. That normal form makes equality a plain comparison and lets
-// RGNDATA round trips return the same rectangles.
+// RGNDATA round trips return the same rectangles. A rectangle, and the few bands that the window
+// manager's arithmetic on a few rectangles makes (one cut from another, two side by side), are kept
+// inside the shape itself: such a shape asks the heap for nothing, nor does combining two of them.
 #pragma once
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/gdi/GdiObject.h"
+#include "platform/runtime/InlineVector.h"
 
 namespace gdi {
 
@@ -20,12 +24,16 @@ struct TSpan {
 
 class TRegionShape {
  public:
+  // [left, right) runs of a band: two inside, as in the middle band of a rectangle with a hole.
+  using TSpans = TInlineVector<std::pair<int, int>, 2>;
   struct TBand {
     int Top = 0;
     int Bottom = 0;
-    std::vector<std::pair<int, int>> Spans;
+    TSpans Spans;
     friend bool operator==(const TBand&, const TBand&) = default;
   };
+  // Three inside: a rectangle with a rectangle cut out of it, or two overlapping ones.
+  using TBands = TInlineVector<TBand, 3>;
 
   TRegionShape() = default;
   explicit TRegionShape(const RECT& rect);  // normalises swapped edges
@@ -38,7 +46,7 @@ class TRegionShape {
   RECT Bounds() const;
   int Complexity() const;  // NULLREGION, SIMPLEREGION or COMPLEXREGION
   std::vector<RECT> Rects() const;
-  const std::vector<TBand>& Bands() const { return FBands; }
+  const TBands& Bands() const { return FBands; }
   bool Contains(int x, int y) const;
   bool Intersects(const RECT& rect) const;
   void Offset(int dx, int dy);
@@ -48,8 +56,8 @@ class TRegionShape {
   friend bool operator==(const TRegionShape&, const TRegionShape&) = default;
 
  private:
-  std::vector<TBand> FBands;
-  void AppendBand(int top, int bottom, std::vector<std::pair<int, int>> spans);
+  TBands FBands;
+  void AppendBand(int top, int bottom, TSpans spans);
 };
 
 class TRegion : public TGdiObject {

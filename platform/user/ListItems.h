@@ -1,13 +1,14 @@
 // The items of a list: what a LISTBOX shows, and what a COMBOBOX keeps for itself and lends to its
 // drop-down list, which is made only when it first opens. Inserting (in order for a sorted
 // list), finding by the start of the text or all of it, and the search by typing, alike for both.
+// A list of a few items keeps them inside the list's own state, with no block of their own.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <string>
-#include <vector>
 
+#include "platform/runtime/InlineVector.h"
 #include "platform/user/UserTypes.h"
 
 namespace user_internal {
@@ -17,7 +18,8 @@ struct TListItem {
   ULONG_PTR Data = 0;
   bool Selected = false;  // lists with several selected items only
 };
-using TListItems = std::vector<TListItem>;
+// A page's select boxes mostly offer a few options; more go to the heap.
+using TListItems = TInlineVector<TListItem, 4>;
 
 inline int32_t ItemCount(const TListItems& items) { return static_cast<int32_t>(items.size()); }
 inline bool ValidItem(const TListItems& items, WPARAM index) {

@@ -2218,11 +2218,12 @@ TEST_F(HtmlViewTest, FormControlsMeasureTheirTextOnOnePictureOfThePage) {
 // the leak tracker, which puts some 600 bytes in front of it: a page of 14,000 boxes paid for
 // each block a box kept about 9 MB. Counted as the blocks a page of 200 boxes keeps beyond the
 // same page with a word in each box's place, loaded after an empty document. A box of three
-// options keeps 6 blocks: its form control and class-library control, the array of its options
-// (their objects live in the list, up to four), its window with the window's state and item
-// list. Attributes of the box or of an option add a list and its array; options beyond the
-// fourth a block each. Up to one more a box goes to the lists of the page that grow with it. A
-// box kept 19-21 blocks when each window, font, option and option list was a block of its own.
+// options keeps 5 blocks: its form control and class-library control, the array of its options
+// (their objects live in the list, up to four), its window and the window's state (which holds
+// up to four items itself). Attributes of the box or of an option add a list and its array;
+// options beyond the fourth a block each, and the window's items an array. Up to one more a box
+// goes to the lists of the page that grow with it. A box kept 19-21 blocks when each window,
+// font, option, option list and item list was a block of its own.
 TEST_F(HtmlViewTest, ASelectBoxKeepsAFewHeapBlocks) {
   auto kept = [this](const std::string& each) {
     std::string html = "<form><p>";
@@ -2239,9 +2240,9 @@ TEST_F(HtmlViewTest, ASelectBoxKeepsAFewHeapBlocks) {
     const char* Select;
     double Blocks;
   } const cases[] = {
-      {"<select><option>one<option>two<option>three</select>", 6},
-      {"<select size=3 multiple><option>one<option>two<option>three</select>", 8},
-      {"<select><option>one<option selected>two<option>three</select>", 8},
+      {"<select><option>one<option>two<option>three</select>", 5},
+      {"<select size=3 multiple><option>one<option>two<option>three</select>", 7},
+      {"<select><option>one<option selected>two<option>three</select>", 7},
       {"<select><option>1<option>2<option>3<option>4<option>5<option>6</select>", 8},
   };
   kept("word");  // the first page pays for what every page shares

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "GdiTestSupport.h"
+#include "platform/gdi/Region.h"
+#include "tests/AllocationCount.h"
 
 namespace {
 
@@ -64,6 +66,92 @@ TEST(GdiRegions, ResultsAreKeptInNormalForm) {
   EXPECT_EQ(box, (RECT{0, 0, 5, 5}));
   EXPECT_EQ(CombineRgn(out, left, nullptr, RGN_AND), ERROR);
   for (HRGN r : {out, left, right, upper, lower, far, swapped}) DeleteObject(r);
+}
+
+// Placing and painting a control combines a dozen shapes of one rectangle or a few bands (a child
+// cut from its parent, an update area clipped); in the program every heap block passes the leak
+// tracker. Such shapes, and combining them, ask for no block: a shape holds three bands of two
+// spans itself. Beyond that a result holds one block for its bands, or one for a band's spans,
+// and a copy of it as many; moving it, testing a point or a rectangle against it ask for none.
+TEST(GdiRegions, CombiningAFewBandsAsksTheHeapForNothing) {
+  using gdi::TRegionShape;
+  auto shape = [](const std::vector<RECT>& rects) {
+    TRegionShape s;
+    for (const RECT& r : rects) s = TRegionShape::Combine(s, TRegionShape(r), RGN_OR);
+    return s;
+  };
+  const std::vector<RECT> parent{{0, 0, 100, 50}}, child{{10, 10, 30, 20}};
+  const std::vector<RECT> cut{{0, 0, 100, 10}, {0, 10, 10, 20}, {30, 10, 100, 20}, {0, 20, 100, 50}};
+  const RECT corner{0, 0, 6, 6};
+  struct TCase {
+    const char* Name;
+    std::vector<RECT> A, B;
+    int Mode;
+    std::vector<RECT> Result;
+    bool MeetsCorner;
+    size_t Blocks;
+  } const cases[] = {
+      {"a child within its parent", parent, child, RGN_AND, child, false, 0},
+      {"apart", child, {{40, 0, 50, 5}}, RGN_AND, {}, false, 0},
+      {"a child cut from its parent", parent, child, RGN_DIFF, cut, true, 0},
+      {"the cut clipped again",
+       cut,
+       {{5, 5, 50, 40}},
+       RGN_AND,
+       {{5, 5, 50, 10}, {5, 10, 10, 20}, {30, 10, 50, 20}, {5, 20, 50, 40}},
+       true,
+       0},
+      {"the hole filled", cut, child, RGN_OR, parent, true, 0},
+      {"side by side", {{0, 0, 10, 10}}, {{10, 0, 20, 10}}, RGN_OR, {{0, 0, 20, 10}}, true, 0},
+      {"overlapping squares",
+       {{0, 0, 4, 4}},
+       {{2, 2, 6, 6}},
+       RGN_XOR,
+       {{0, 0, 4, 2}, {0, 2, 2, 4}, {4, 2, 6, 4}, {2, 4, 6, 6}},
+       true,
+       0},
+      {"four bands",
+       {{0, 0, 10, 10}, {20, 5, 30, 15}},
+       {{0, 20, 10, 30}},
+       RGN_OR,
+       {{0, 0, 10, 5}, {0, 5, 10, 10}, {20, 5, 30, 10}, {20, 10, 30, 15}, {0, 20, 10, 30}},
+       true,
+       1},
+      {"three spans in a band",
+       {{0, 0, 10, 10}},
+       {{20, 0, 30, 10}, {40, 0, 50, 10}},
+       RGN_OR,
+       {{0, 0, 10, 10}, {20, 0, 30, 10}, {40, 0, 50, 10}},
+       true,
+       1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TRegionShape a = shape(c.A), b = shape(c.B);
+    const POINT first = c.Result.empty() ? POINT{-1, -1} : POINT{c.Result.front().left, c.Result.front().top};
+    size_t combining = 0, using_ = 0;
+    std::vector<RECT> result, copied;
+    bool contains = false, meets = false;
+    {
+      TAllocationCount count;
+      TRegionShape r = TRegionShape::Combine(a, b, c.Mode);
+      combining = count.Requests();
+      const TRegionShape copy = r;
+      r.Offset(3, 4);
+      r.Offset(-3, -4);
+      contains = r.Contains(first.x, first.y);
+      meets = r.Intersects(corner);
+      using_ = count.Requests() - combining;
+      result = r.Rects();
+      copied = copy.Rects();
+    }
+    EXPECT_EQ(combining, c.Blocks);
+    EXPECT_EQ(using_, c.Blocks) << "the copy's blocks, and nothing else";
+    EXPECT_EQ(result, c.Result);
+    EXPECT_EQ(copied, c.Result);
+    EXPECT_EQ(contains, !c.Result.empty());
+    EXPECT_EQ(meets, c.MeetsCorner);
+  }
 }
 
 TEST(GdiRegions, RegionDataRoundTripsAndTransforms) {

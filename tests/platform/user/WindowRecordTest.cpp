@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/gdi/Gdi.h"
+#include "platform/user/StdControls.h"
 #include "platform/user/User.h"
 #include "tests/AllocationCount.h"
 
@@ -220,3 +221,50 @@ TEST(WindowExtraBytes, AnswerOnlyWithinTheClassCount) {
 }
 
 }  // namespace
+
+// A list box or a drop-down list of a few short items keeps its window and the control's state
+// only: the items live in the state (texts this short inside the items). A fifth item moves them
+// to an array of their own.
+TEST(ListWindows, KeepAFewItemsInTheirState) {
+  RegisterClasses();
+  HWND parent = CreateWindowEx(0, "RecordPlain", "", WS_POPUP, 0, 0, 200, 200, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(parent);
+  const std::vector<const char*> three{"one", "two", "three"}, five{"one", "two", "three", "four", "five"};
+  struct TCase {
+    const char* what;
+    const char* cls;
+    DWORD style;
+    UINT add, get;
+    std::vector<const char*> items;
+    ptrdiff_t blocks;
+  } const cases[] = {
+      {"a list box of three", "LISTBOX", LBS_NOTIFY, LB_ADDSTRING, LB_GETTEXT, three, 2},
+      {"a multiple-selection list box of three", "LISTBOX", LBS_MULTIPLESEL, LB_ADDSTRING, LB_GETTEXT, three, 2},
+      {"a drop-down list of three", "COMBOBOX", CBS_DROPDOWNLIST, CB_ADDSTRING, CB_GETLBTEXT, three, 2},
+      {"a list box of five", "LISTBOX", LBS_NOTIFY, LB_ADDSTRING, LB_GETTEXT, five, 3},
+      {"a drop-down list of five", "COMBOBOX", CBS_DROPDOWNLIST, CB_ADDSTRING, CB_GETLBTEXT, five, 3},
+  };
+  auto make = [parent](const TCase& c) {
+    HWND w = CreateWindowEx(0, c.cls, "", WS_CHILD | c.style, 10, 10, 80, 60, parent, nullptr, nullptr, nullptr);
+    EXPECT_TRUE(w);
+    for (const char* item : c.items) SendMessage(w, c.add, 0, reinterpret_cast<LPARAM>(item));
+    return w;
+  };
+  for (const TCase& c : cases) {
+    DestroyWindow(make(c));  // what the class makes once per process
+    ptrdiff_t standing = 0, after = 0;
+    {
+      TAllocationCount count;
+      HWND w = make(c);
+      standing = count.Kept();
+      char text[16] = {};
+      SendMessage(w, c.get, c.items.size() - 1, reinterpret_cast<LPARAM>(text));
+      EXPECT_STREQ(text, c.items.back()) << c.what;
+      DestroyWindow(w);
+      after = count.Kept();
+    }
+    EXPECT_EQ(standing, c.blocks) << c.what;
+    EXPECT_EQ(after, 0) << c.what << ": all of them go with it";
+  }
+  DestroyWindow(parent);
+}
