@@ -545,8 +545,7 @@ void RepaintAfterPosChange(HWND hwnd, const RECT& oldScreen, bool wasVisible, UI
     // A child shows only inside its parent's client area: where it was beyond that, as a page's
     // form controls wait at X -4000, it uncovered nothing, and the parent has nothing to repaint.
     RECT client, meets;
-    if (!GetClientRect(parent, &client) || !IntersectRect(&meets, &old, &client)) old = {};
-    if (!IsRectEmpty(&old))
+    if (GetClientRect(parent, &client) && IntersectRect(&meets, &old, &client))
       RedrawWindow(parent, &old, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
   }
   bool shown = visible && !wasVisible;
