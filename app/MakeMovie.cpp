@@ -179,6 +179,10 @@ void TLFForm::ArrangeControls() {
   level(StartBtn);
   StartBtn->SetLeft((v - StartBtn->Width()) / 2);
 
+  // The skin's frame, put on when the window is made, is not the plain frame a window yet to be
+  // made is measured by: sized at its creation before its window existed, the maker would show a
+  // smaller client than it laid out and grow by the difference at Start.
+  HandleNeeded();
   SetClientWidth(v);
   SetClientHeight(h + 80);
   SetTop((MainWindow()->ClientHeight() - (h + 80)) / 2 + 10);

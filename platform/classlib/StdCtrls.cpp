@@ -5,6 +5,7 @@
 #include "platform/classlib/Bitmap.h"
 #include "platform/classlib/Forms.h"
 #include "platform/gdi/Text.h"
+#include "platform/runtime/ScopeExit.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/user/ControlWindows.h"
 #include "platform/user/StdControls.h"
@@ -308,12 +309,19 @@ void TCustomLabel::AdjustBounds() {
   bool borrowed = !c->HandleAllocated();
   if (borrowed) c->SetHandle(dc);
   c->Font()->Assign(Font());
-  TRect r = Rect(0, 0, FWordWrap ? Width() : 0, 0);
+  TRect r = Rect(0, 0, FWordWrap ? FWrapWidth : 0, 0);
   DoDrawText(r, TextFormat() | DT_CALCRECT);
   if (borrowed) c->SetHandle(nullptr);
   // A right-aligned label grows to the left.
   int32_t left = FAlignment == taRightJustify && !FWordWrap ? Left() + Width() - r.right : Left();
+  FAdjusting = true;
+  TScopeExit adjusted([this] { FAdjusting = false; });
   SetBounds(left, Top(), r.right, r.bottom);
+}
+
+void TCustomLabel::SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) {
+  if (!FAdjusting) FWrapWidth = width;
+  TGraphicControl::SetBounds(left, top, width, height);
 }
 
 void TCustomLabel::Dispatch(TMessage& message) {

@@ -144,6 +144,8 @@ class TCustomLabel : public TGraphicControl {
   bool ShowAccelChar() const { return FShowAccelChar; }
   void SetShowAccelChar(bool v);
   void SetAutoSize(bool value) override;
+  // The width given from outside is also the width a word-wrapped label breaks its text in.
+  void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) override;
 
  protected:
   void Paint() override;
@@ -154,7 +156,8 @@ class TCustomLabel : public TGraphicControl {
   virtual std::string GetLabelText() const { return Caption(); }
   // Draws (or with DT_CALCRECT measures) the text in rect on Canvas.
   virtual void DoDrawText(TRect& rect, UINT flags);
-  // With AutoSize: the size the text measures (through DoDrawText).
+  // With AutoSize: the size the text measures (through DoDrawText). A word-wrapped label breaks
+  // its text in the width it was given and then takes the width of its widest line.
   virtual void AdjustBounds();
   // The DrawText flags of the alignment, word wrap and accelerator settings.
   UINT TextFormat() const;
@@ -166,6 +169,10 @@ class TCustomLabel : public TGraphicControl {
   bool FWordWrap = false;
   bool FTransparent = false;
   bool FShowAccelChar = true;
+  // The width given by SetBounds from outside AdjustBounds: a measure in the width the last
+  // measure left would wrap narrower at every font or caption change and never widen again.
+  int32_t FWrapWidth = 0;
+  bool FAdjusting = false;
 };
 
 class TLabel : public TCustomLabel {

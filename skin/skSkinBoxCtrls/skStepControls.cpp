@@ -381,6 +381,16 @@ void TskSkinNumEdit::Dispatch(TMessage& message) {
       TskCustomEdit::Dispatch(message);
       if (OnMouseLeave) OnMouseLeave(this);
       return;
+    case WM_ERASEBKGND:
+      // The ground comes from beneath; asking the parent to repaint instead would have it erase
+      // this edit again, and so on without end.
+      if (TransparentMode() && OnPaintGround) {
+        OnPaintGround(this, reinterpret_cast<HDC>(message.WParam));
+        message.Result = 1;
+        return;
+      }
+      TskCustomEdit::Dispatch(message);
+      return;
     default:
       TskCustomEdit::Dispatch(message);
   }
@@ -408,6 +418,7 @@ TskSkinSpinEdit::TskSkinSpinEdit(TComponent* owner) : TskStepControl(owner) {
   FEdit->OnKeyPress = TKeyPressEvent::Bind<&TskSkinSpinEdit::EditKeyPress>(this);
   FEdit->OnMouseEnter = TNotifyEvent::Bind<&TskSkinSpinEdit::EditMouseEnter>(this);
   FEdit->OnMouseLeave = TNotifyEvent::Bind<&TskSkinSpinEdit::EditMouseLeave>(this);
+  FEdit->OnPaintGround = decltype(FEdit->OnPaintGround)::Bind<&TskSkinSpinEdit::PaintEditGround>(this);
   WriteEditText(0);
   Layout();
 }
@@ -453,6 +464,10 @@ void TskSkinSpinEdit::SetInnerFont() {
   }
   font->SetCharset(SkinCharset(SkinData(), *DefaultFont()));
   FEdit->SetColor(SkinIndex() == -1 ? FDefaultColor : clWindow);
+  // Skinned, the number lies on the skin's field, in the skin's font colour made for that field:
+  // an edit of its own colour would hide the one or make the other unreadable (light on white).
+  const bool transparent = SkinIndex() != -1;
+  if (FEdit->TransparentMode() != transparent) FEdit->SetTransparentMode(transparent);
 }
 
 void TskSkinSpinEdit::UpdateFontColour() {
@@ -524,6 +539,14 @@ void TskSkinSpinEdit::Layout() {
   }
   FEdit->SetBounds(edit.left, edit.top + HeightOfRect(edit) / 2 - textHeight / 2, std::max(0, WidthOfRect(edit)),
                    textHeight);
+}
+
+void TskSkinSpinEdit::PaintEditGround(TObject*, HDC dc) {
+  if (SkinIndex() == -1 || Width() <= 0 || Height() <= 0) return;
+  TBitmap face;
+  face.SetSize(Width(), Height());
+  DrawSkinImage(face);
+  BitBlt(dc, 0, 0, FEdit->Width(), FEdit->Height(), face.Canvas()->Handle(), FEdit->Left(), FEdit->Top(), SRCCOPY);
 }
 
 TRect TskSkinSpinEdit::StateRect() const {

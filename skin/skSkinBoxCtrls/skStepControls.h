@@ -139,6 +139,9 @@ class TskSkinNumEdit : public TskCustomEdit {
   bool EditorEnabled = true;
   bool Float = false;
   TNotifyEvent OnUpClick, OnDownClick, OnMouseEnter, OnMouseLeave;
+  // In TransparentMode: paints what lies beneath the edit into its device context, in the edit's
+  // client coordinates, at every erase, before the text is drawn over it.
+  TEvent<void(TObject* Sender, HDC DC)> OnPaintGround;
 
   bool IsValidChar(char key);
 
@@ -227,6 +230,7 @@ class TskSkinSpinEdit : public TskStepControl {
   void InnerDown(TObject* Sender);
   void EditMouseEnter(TObject* Sender);
   void EditMouseLeave(TObject* Sender);
+  void PaintEditGround(TObject* Sender, HDC dc);
   void StepButtonsRepeat(int32_t direction) override;
   void StepButtonsClick(int32_t button) override;
   bool StepButtonsRepeats() const override { return true; }

@@ -268,6 +268,49 @@ TEST_F(AnimationWindowsTest, CreateMakesTheStripAndSavesIt) {
   EXPECT_TRUE(LFForm->StartBtn->Enabled());
 }
 
+// A maker made as at the program's start, before its window exists, and shown: the client it
+// shows is the one it laid out (600 + 40 by 440 + 80 on a main client of 700 x 500), framed by
+// the skin's frame, and the window keeps its place and size when Start makes the frames and its
+// save dialog opens over it.
+TEST_F(AnimationWindowsTest, TheMakerKeepsItsSizeUpToItsSaveDialog) {
+  // The save dialog notes the maker's window as it opens over it, and is cancelled.
+  class TNotingSaveDialog : public TskSkinSaveDialog {
+   public:
+    using TskSkinSaveDialog::TskSkinSaveDialog;
+    HWND Maker = nullptr;
+    RECT MakerAtOpening{};
+    bool Execute() override {
+      GetWindowRect(Maker, &MakerAtOpening);
+      return false;
+    }
+  };
+  HovedForm->SetClientWidth(700);
+  HovedForm->SetClientHeight(500);
+  ASSERT_EQ(HovedForm->ClientWidth(), 700);
+  ASSERT_EQ(HovedForm->ClientHeight(), 500);
+  auto* maker = TCustomForm::Create<TLFForm>(HovedForm);
+  auto* saving = new TNotingSaveDialog(maker);
+  maker->LagreFilmDialog = saving;
+  RECT shown{}, client{};
+  TScript script;
+  script.Then([&] { return Showing(maker); },
+              [&] {
+                saving->Maker = maker->Handle();
+                GetWindowRect(maker->Handle(), &shown);
+                GetClientRect(maker->Handle(), &client);
+                maker->StartBtn->Click();
+              });
+  maker->ShowModal();
+  EXPECT_TRUE(script.Done());
+  EXPECT_EQ(client.right, 640);
+  EXPECT_EQ(client.bottom, 520);
+  EXPECT_EQ(saving->MakerAtOpening, shown)
+      << "shown " << shown.right - shown.left << " x " << shown.bottom - shown.top << ", at the save dialog "
+      << saving->MakerAtOpening.right - saving->MakerAtOpening.left << " x "
+      << saving->MakerAtOpening.bottom - saving->MakerAtOpening.top;
+  delete maker;
+}
+
 TEST_F(AnimationWindowsTest, OpenAnimationRefusesWhatItCannotShow) {
   const int32_t room = HovedForm->ClientHeight() - 50;
   struct Case {

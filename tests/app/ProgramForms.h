@@ -71,6 +71,14 @@ class TChosenFile : public Dialog {
   }
 };
 
+// Every component that `owner` owns, at every depth of ownership.
+inline void Collect(TComponent* owner, std::vector<TComponent*>& into) {
+  for (int32_t i = 0; i < owner->ComponentCount(); ++i) {
+    into.push_back(owner->Components(i));
+    Collect(owner->Components(i), into);
+  }
+}
+
 // The main window's message box, noting each message and answering it as OK at once.
 class TNotingMessage : public TskSkinMessage {
  public:

@@ -1,3 +1,4 @@
+#include <string>
 #include <vector>
 
 #include "platform/classlib/Bitmap.h"
@@ -155,6 +156,52 @@ TEST_F(StdCtrlsTest, AutoSizedLabelTakesTheSizeOfItsTextWithoutTheMark) {
   EXPECT_EQ(label->Left() + label->Width(), right);
   EXPECT_EQ(label->Width(), measure.Canvas()->TextWidth("Phase"));
   delete form;
+}
+
+// A word-wrapped label given 104 pixels breaks its caption in them and takes the width of its
+// widest line. Fonts and captions that wrap it otherwise for a while (a larger font, a short
+// caption that fits one line) do not narrow the width it breaks in: with its first font and
+// caption again, it stands where it stood at first.
+TEST_F(StdCtrlsTest, WordWrappedLabelBreaksInTheWidthItWasGivenWhateverCameBefore) {
+  const std::string caption = "Phase of Source 1 (0 - 360):";
+  struct Step {
+    const char* FontName;
+    int32_t FontHeight;
+    std::string Caption;
+  };
+  const std::vector<std::vector<Step>> cases = {
+      {{"Times New Roman", 15, caption}},
+      {{"Arial", 14, "Phase 1:"}},
+      {{"Times New Roman", 20, caption}, {"Arial", 10, "Phase 1:"}, {"Arial", 10, caption}},
+  };
+  for (const std::vector<Step>& steps : cases) {
+    TForm* form = ShownForm();
+    auto* label = new TLabel(form);
+    label->SetParent(form);
+    label->SetWordWrap(true);
+    label->Font()->SetName("Arial");
+    label->Font()->SetHeight(14);
+    label->SetBounds(8, 14, 104, 17);
+    label->SetCaption(caption);
+    TBitmap measure;
+    measure.Canvas()->Font()->Assign(label->Font());
+    RECT lines{0, 0, 104, 0};
+    DrawText(measure.Canvas()->Handle(), caption.c_str(), -1, &lines, DT_CALCRECT | DT_WORDBREAK);
+    ASSERT_GT(lines.bottom, measure.Canvas()->TextHeight(caption));  // more than one line
+    const TRect first{8, 14, 8 + lines.right, 14 + lines.bottom};
+    EXPECT_EQ(label->BoundsRect(), first);
+    for (const Step& step : steps) {
+      label->Font()->SetName(step.FontName);
+      label->Font()->SetHeight(step.FontHeight);
+      label->SetCaption(step.Caption);
+    }
+    label->Font()->SetName("Arial");
+    label->Font()->SetHeight(14);
+    label->SetCaption(caption);
+    EXPECT_EQ(label->BoundsRect(), first) << "after " << steps.size() << " steps, first " << steps[0].FontName << " "
+                                          << steps[0].Caption << ": " << label->Width() << " x " << label->Height();
+    delete form;
+  }
 }
 
 TEST_F(StdCtrlsTest, EnterClicksTheFocusedButtonEvenWhenAnotherIsTheDefault) {
