@@ -8,9 +8,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "platform/runtime/DateTime.h"
@@ -584,12 +588,12 @@ TEST_F(FileUtilsTest, DiskSpaceOfAFolder) {
 }
 
 // Another process trying the lock without waiting fails while a guard holds it, and succeeds
-// after the guard ends.
+// after the guard ends (on a file of its own: the guard's is gone with it).
 TEST_F(FileUtilsTest, AFileLockHoldsUntilItsEnd) {
   auto othersCanLock = [this] {
     const pid_t child = fork();
     if (child == 0) {
-      const int fd = open(Path("log.lock").c_str(), O_RDWR | O_CLOEXEC);
+      const int fd = open(Path("log.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
       _exit(fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
     }
     int status = 0;
@@ -641,6 +645,37 @@ TEST_F(FileUtilsTest, AFileLockWaitsForAnotherProcessOnlyAsLongAsAsked) {
   TFileLock lock(Path("log.lock"), 3000);
   EXPECT_TRUE(lock.Held());
   EXPECT_LT(GetTickCount64() - before, 1000u);
+}
+
+// The lock file goes with its holder, whether another waited for it or not. A waiter that got
+// the lock of the file its holder removed takes the file under the name instead, so that while
+// it holds, the name is locked: a third guard trying without waiting gets nothing.
+TEST_F(FileUtilsTest, ALockFileGoesWithItsHolderAndAWaiterHoldsTheNameAfterIt) {
+  const std::string name = Path("log.lock");
+  { TFileLock lock(name); }
+  EXPECT_FALSE(FileExists(name)) << "the holder's end leaves no file";
+  auto held = std::make_unique<TFileLock>(name);
+  ASSERT_TRUE(held->Held());
+  std::atomic<bool> waiting{false}, checked{false}, heldByWaiter{false}, thirdHeld{true}, fileWhileHeld{false};
+  std::thread waiter([&] {
+    waiting = true;
+    TFileLock lock(name, 10000);
+    heldByWaiter = lock.Held();
+    fileWhileHeld = FileExists(name);
+    thirdHeld = TFileLock(name, 0).Held();
+    checked = true;
+  });
+  while (!waiting) std::this_thread::yield();
+  // The waiter opens the file before the holder ends, as a rule, and waits on it; should it open
+  // only afterwards, it finds the name free. The pause makes the first road the likely one.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  held.reset();
+  waiter.join();
+  EXPECT_TRUE(checked);
+  EXPECT_TRUE(heldByWaiter);
+  EXPECT_TRUE(fileWhileHeld) << "the waiter holds a file under the name";
+  EXPECT_FALSE(thirdHeld) << "two guards held the name at once";
+  EXPECT_FALSE(FileExists(name));
 }
 
 namespace {
