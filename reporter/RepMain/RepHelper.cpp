@@ -396,7 +396,7 @@ THelperLink& Link() {
 
 // How long a frozen main window has to answer once the user has closed its report's dialog.
 constexpr uint32_t kFrozenCheckMs = 250;
-// How often a wait for the user tells a faulting thread to wait on.
+// A wait for the helper's answer reads in steps of this length.
 constexpr uint32_t kAnswerStepMs = 1000;
 
 void DropHelper() {
@@ -432,13 +432,14 @@ bool AskHelper(THelperMessage step, THelperReportState& answer) {
     std::string bytes;
     switch (channel.Receive(kind, bytes, kAnswerStepMs)) {
       case THelperRead::TimedOut:
-        KeepFaultHandlerWaiting();
         continue;
       case THelperRead::Closed:
         DropHelper();
         return false;
       case THelperRead::Message:
         if (kind == hmState) return DecodeHelperState(bytes, answer);
+        // The helper's window waits for the user: so does a faulting thread.
+        if (kind == hmAlive) KeepFaultHandlerWaiting();
         continue;
     }
   }
@@ -529,8 +530,15 @@ THelperReportState FailedDialogState() {
   return state;
 }
 
+// The channel the helper's windows give their signs of life on, while it serves reports.
+THelperChannel* gServing = nullptr;
+
 void ServeReports(THelperChannel& channel) {
   StartReporterForHelper();
+  gServing = &channel;
+  SetFaultSignListener([] {
+    if (gServing) gServing->Send(hmAlive, "");
+  });
   // The helper's windows live in its main thread, the one that delivers: the progress window
   // is kept going by the delivery itself.
   Report().ReportRunsInline = 1;
@@ -580,6 +588,8 @@ void ServeReports(THelperChannel& channel) {
       if (kind == hmDialog || kind == hmReproduce) channel.Send(hmState, EncodeHelperState(FailedDialogState()));
     }
   }
+  SetFaultSignListener(nullptr);
+  gServing = nullptr;
   // The program has ended: started again when the user asked for it.
   if (holding && postAction == foRestart) StartProgramAgain(package);
 }
