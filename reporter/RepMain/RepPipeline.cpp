@@ -532,6 +532,9 @@ TFaultReportSigns::~TFaultReportSigns() {
 uint8_t HandleReportedException(TObject* object, uintptr_t address, bool isLanguageRaise, uint8_t kind,
                                 uintptr_t module, uint8_t handlerInfo, TExceptNotifyParams params) {
   if (!IsReporterRunning() || ObjectInheritsFromName(object, "EAbort")) return 1;
+  // The freeze watchdog, a library's start and the leak report run their reports here, in
+  // threads whose blocks the tracker counts: what a report keeps is still not the program's.
+  const TUntrackedScope reporterOwn;
   ReleaseOutOfMemoryBlock();
   struct TTakeReserveAgain {
     ~TTakeReserveAgain() { ReserveOutOfMemoryBlock(); }

@@ -10,14 +10,17 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Fonts.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdi/Text.h"
+#include "platform/runtime/Faults.h"
 #include "platform/runtime/Lists.h"
 #include "platform/runtime/Memory.h"
+#include "platform/runtime/Processes.h"
 #include "platform/shell/ShellApi.h"
 #include "reporter/RepCore.h"
 #include "reporter/RepLeaks.h"
@@ -381,6 +384,41 @@ TEST_F(LeakTracker, TheLeakReportShowsTheDialogTheOptionsAskFor) {
     LeakCallbacks().OnLeaksEnd();
     EXPECT_EQ(ReporterDialogs().DialogFailed, c.tried) << int(c.kind);
   }
+  StopReporterUnits();
+}
+
+// The reporter's own memory is not the program's. The freeze watchdog reports in its own thread,
+// whose blocks the tracker counts; the report keeps its texts, among them the variables it sets
+// in the environment table, which the program made before the tracker started, where the tracker
+// cannot see them held. None of it is a leak at the end.
+TEST_F(LeakTracker, AReportMadeInAThreadTheTrackerWatchesLeavesNoLeakOfItsOwn) {
+  (void)GetEnvironmentVariable("TARVOLIN_LEAK_TEST_UNSET");  // the table exists before tracking
+  StartReporterUnits();
+  TZuroriZodModuleOptions& options = CurrentZuroriZodOptions();
+  options.Set(&TZuroriZodModuleOptions::DialogKind, 0);
+  options.Set(&TZuroriZodModuleOptions::MailMethod, 0);
+  options.Set(&TZuroriZodModuleOptions::WebMethod, 0);
+  options.Set(&TZuroriZodModuleOptions::WriteLogFile, false);
+  Track(loTrack | loDropFalseLeaks);
+  std::thread watchdog([] {
+    SetReporterThread(rtWatchdog, GetCurrentThreadId());
+    EFrozenApplication frozen("The application seems to be frozen.");
+    TExceptNotifyParams params;
+    params.StackPointer = CallerStackPosition();
+    params.StackTop = GetThreadStackBounds().Top;
+    HandleReportedException(&frozen, CallSiteHere(), false, 1, ReporterModuleHandle(), 0, params);
+    SetReporterThread(rtWatchdog, 0);
+  });
+  watchdog.join();
+  SetLeakTrackingActive(false);
+  ReportLeaks();
+  for (const TReportedLeak& leak : gLeaks) {
+    TCallStackItem first;
+    if (!leak.Stack.empty()) LookupAddressInfo(leak.Stack[0], module.get(), 0, first, 0, 1);
+    ADD_FAILURE() << leak.Type << " of " << leak.Size << " bytes (" << leak.Count << ") made at " << first.UnitName
+                  << ":" << first.Line << " " << first.ProcedureName;
+  }
+  EXPECT_FALSE(Report().BugReportText.empty()) << "the report was made";
   StopReporterUnits();
 }
 
