@@ -23,6 +23,7 @@
 #include "reporter/RepMain/RepPipeline.h"
 #include "reporter/RepMain/RepRegistry.h"
 #include "reporter/RepMain/RepReportText.h"
+#include "reporter/RepMain/RepScreenshot.h"
 #include "reporter/RepMain/RepStartup.h"
 #include "reporter/RepMain/RepUtilities.h"
 #include "reporter/RepMain/RepWebUpload.h"
@@ -504,7 +505,10 @@ void EndReportWithHelper(bool send, bool endsAfterReport, const std::string& scr
       !Link().Process->Channel().Send(hmEnd, EncodeHelperEnd(end)))
     DropHelper();
   // A frozen program the user ended ends now; the helper starts it again if asked, once it has gone.
-  if (!endsAfterReport && action != foWaitOn) ExitProcess(1);
+  if (!endsAfterReport && action != foWaitOn) {
+    RemoveReportTempFolder();
+    ExitProcess(1);
+  }
 }
 
 // ---- The helper's side ----
@@ -580,7 +584,8 @@ void ServeReports(THelperChannel& channel) {
         if (end.CopyToClipboard) CopyTextToClipboard(Report().BugReportText);
         DeliveryFiles().Screenshot = end.Screenshot;
         if (end.Send) SendReport();
-        if (!end.Screenshot.empty()) DeleteFile(end.Screenshot);
+        // The picture was the program's last file in its report folder, which goes with it.
+        if (!end.Screenshot.empty() && DeleteFile(end.Screenshot)) RemoveDir(ExtractFilePath(end.Screenshot));
         DeliveryFiles().Screenshot.clear();
       }
     } catch (...) {
@@ -590,6 +595,7 @@ void ServeReports(THelperChannel& channel) {
   }
   SetFaultSignListener(nullptr);
   gServing = nullptr;
+  RemoveReportTempFolder();
   // The program has ended: started again when the user asked for it.
   if (holding && postAction == foRestart) StartProgramAgain(package);
 }

@@ -192,6 +192,9 @@ void TExceptionThread::Execute() {
       } catch (...) {
         // the process ends by the signal in any case
       }
+      // The process ends now: the report's folder goes with it, unless it still holds a file the
+      // helper is to send and delete (the helper then removes it).
+      RemoveReportTempFolder();
       FaultAnswers.Write(&kFaultDone, 1);
     }
   }

@@ -424,8 +424,9 @@ TEST_F(LeakTracker, AReportMadeInAThreadTheTrackerWatchesLeavesNoLeakOfItsOwn) {
 
 // The leak report runs after the reporter's shut-down, on a registry made again from the
 // program's data. The options the program changed while it ran travel there in a file of the
-// temporary folder, which is gone once the tracker ends; a damaged file leaves the program's own
-// options in force and the report still runs.
+// temporary folder, made by the shut-down, and gone with its folder once the tracker ends; a
+// damaged file leaves the program's own options in force and the report still runs. Another
+// run's file in the folder keeps the folder, and that file, where they are.
 TEST_F(LeakTracker, TheLeakReportKeepsTheOptionsTheProgramLeftAtItsEnd) {
   const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "leak-options";
   std::filesystem::remove_all(folder);
@@ -433,23 +434,30 @@ TEST_F(LeakTracker, TheLeakReportKeepsTheOptionsTheProgramLeftAtItsEnd) {
   setenv("TMPDIR", folder.c_str(), 1);
   const struct {
     const char* name;
-    bool damaged;
-  } cases[] = {{"as left", false}, {"damaged", true}};
+    bool damaged, anotherRun;
+  } cases[] = {{"as left", false, false}, {"damaged", true, false}, {"beside another run's file", false, true}};
   for (const auto& c : cases) {
     StartReporterUnits();
+    EXPECT_TRUE(std::filesystem::is_empty(folder)) << c.name << ": the start makes nothing there";
     const std::string own = CurrentZuroriZodOptions().MailSubject;
     CurrentZuroriZodOptions().Set(&TZuroriZodModuleOptions::MailSubject, "Changed while running");
     StopReporterUnits();
     const std::vector<std::filesystem::path> left = BinFilesUnder(folder);
     ASSERT_EQ(left.size(), 1u) << c.name;
     if (c.damaged) std::ofstream(left[0], std::ios::binary | std::ios::trunc) << "ZZ";
+    const std::filesystem::path another = left[0].parent_path() / "0000BEEF00400000.bin";
+    if (c.anotherRun) std::ofstream(another, std::ios::binary) << "ZZ";
     ASSERT_TRUE(LeakCallbacks().OnLeaksBegin && LeakCallbacks().OnLeaksEnd && LeakCallbacks().OnLeakTrackerDone);
     LeakCallbacks().OnLeaksBegin();
     EXPECT_EQ(CurrentZuroriZodOptions().MailSubject, c.damaged ? own : "Changed while running") << c.name;
     LeakCallbacks().OnLeaksEnd();
     EXPECT_FALSE(IsReporterRunning()) << c.name;
     LeakCallbacks().OnLeakTrackerDone();
-    EXPECT_TRUE(BinFilesUnder(folder).empty()) << c.name;
+    if (c.anotherRun) {
+      EXPECT_EQ(BinFilesUnder(folder), std::vector<std::filesystem::path>{another}) << c.name;
+      std::filesystem::remove_all(another.parent_path());
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(folder)) << c.name << ": nothing is left";
   }
   unsetenv("TMPDIR");
   std::filesystem::remove_all(folder);
