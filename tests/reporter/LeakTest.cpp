@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -399,18 +400,26 @@ TEST_F(LeakTracker, AReportMadeInAThreadTheTrackerWatchesLeavesNoLeakOfItsOwn) {
   options.Set(&TZuroriZodModuleOptions::MailMethod, 0);
   options.Set(&TZuroriZodModuleOptions::WebMethod, 0);
   options.Set(&TZuroriZodModuleOptions::WriteLogFile, false);
-  Track(loTrack | loDropFalseLeaks);
-  std::thread watchdog([] {
+  // The watchdog thread starts and ends while nothing is tracked: only its report counts.
+  std::atomic<int> step{0};
+  std::thread watchdog([&step] {
     SetReporterThread(rtWatchdog, GetCurrentThreadId());
+    while (step.load() == 0) std::this_thread::yield();
     EFrozenApplication frozen("The application seems to be frozen.");
     TExceptNotifyParams params;
     params.StackPointer = CallerStackPosition();
     params.StackTop = GetThreadStackBounds().Top;
     HandleReportedException(&frozen, CallSiteHere(), false, 1, ReporterModuleHandle(), 0, params);
     SetReporterThread(rtWatchdog, 0);
+    step = 2;
+    while (step.load() == 2) std::this_thread::yield();
   });
-  watchdog.join();
+  Track(loTrack | loDropFalseLeaks);
+  step = 1;
+  while (step.load() != 2) std::this_thread::yield();
   SetLeakTrackingActive(false);
+  step = 3;
+  watchdog.join();
   ReportLeaks();
   for (const TReportedLeak& leak : gLeaks) {
     TCallStackItem first;
