@@ -109,6 +109,8 @@ std::atomic<TExceptionThread*> gExceptionThread{nullptr};
 // The last sign of life of the report a faulting thread waits for, by the tick count, and where
 // the signs go besides (the helper's: to the program whose report it shows).
 std::atomic<uint64_t> gFaultReportSign{0};
+// The parts of the report alive however long they stay silent (its deliveries).
+std::atomic<int32_t> gFaultReportBusy{0};
 std::atomic<void (*)()> gFaultSignListener{nullptr};
 
 void RunRequest(TReportRequest& request) {
@@ -517,7 +519,9 @@ void KeepFaultHandlerWaiting() {
   if (void (*listener)() = gFaultSignListener.load()) listener();
 }
 
-bool FaultHandlerWaitsOn() { return GetTickCount64() - gFaultReportSign.load() < kFaultReportLimitMs; }
+bool FaultHandlerWaitsOn() {
+  return gFaultReportBusy.load() > 0 || GetTickCount64() - gFaultReportSign.load() < kFaultReportLimitMs;
+}
 
 void SetFaultSignListener(void (*listener)()) { gFaultSignListener = listener; }
 
@@ -528,6 +532,16 @@ TFaultReportSigns::TFaultReportSigns()
 
 TFaultReportSigns::~TFaultReportSigns() {
   if (FTimer) KillTimer(nullptr, FTimer);
+}
+
+TFaultReportBusy::TFaultReportBusy() {
+  ++gFaultReportBusy;
+  KeepFaultHandlerWaiting();
+}
+
+TFaultReportBusy::~TFaultReportBusy() {
+  KeepFaultHandlerWaiting();
+  --gFaultReportBusy;
 }
 
 // ---- Central handler ----

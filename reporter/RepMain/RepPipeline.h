@@ -32,9 +32,9 @@ void StopExceptionThread();
 // faulting thread waits for it in its signal handler.
 void ReportFault(TFaultRecord& fault);
 // The faulting thread waits for its report as long as the report shows signs of life: its
-// start, and then the windows that wait for the user, as long as they take, here or in the
-// helper. A report that gives no sign for kFaultReportLimitMs (the reporter is stuck, or its
-// helper is) is given up and the process ends.
+// start, the windows that wait for the user, as long as they take, here or in the helper, and
+// its delivery, as long as that runs. A report that gives no sign for kFaultReportLimitMs (the
+// reporter is stuck, or its helper is) is given up and the process ends.
 constexpr uint32_t kFaultReportLimitMs = 30000;
 void KeepFaultHandlerWaiting();
 bool FaultHandlerWaitsOn();
@@ -52,6 +52,16 @@ class TFaultReportSigns {
 
  private:
   UINT_PTR FTimer;
+};
+// The report is alive while it lives, however long between two signs: a delivery, which its
+// channels' own time limits bound, waits on a server silent for longer than the limit. The limit
+// runs again from its end.
+class TFaultReportBusy {
+ public:
+  TFaultReportBusy();
+  ~TFaultReportBusy();
+  TFaultReportBusy(const TFaultReportBusy&) = delete;
+  TFaultReportBusy& operator=(const TFaultReportBusy&) = delete;
 };
 
 // Runs the callback in the thread that raised the exception of the active report, waiting
