@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -400,25 +401,37 @@ TEST_F(LeakTracker, AReportMadeInAThreadTheTrackerWatchesLeavesNoLeakOfItsOwn) {
   options.Set(&TZuroriZodModuleOptions::MailMethod, 0);
   options.Set(&TZuroriZodModuleOptions::WebMethod, 0);
   options.Set(&TZuroriZodModuleOptions::WriteLogFile, false);
-  // The watchdog thread starts and ends while nothing is tracked: only its report counts.
+  // Threads start and end while nothing is tracked: only the report counts. The exception thread
+  // that the start made is past its own start once it names itself a reporter's thread.
+  auto exceptionThreadRuns = [] {
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+      if (IsReporterThread(static_cast<uint32_t>(std::stoul(task.path().filename().string())))) return true;
+    return false;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!exceptionThreadRuns() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  ASSERT_TRUE(exceptionThreadRuns());
+  // The watchdog's start is over once its routine runs, and tracking begins only then.
   std::atomic<int> step{0};
   std::thread watchdog([&step] {
     SetReporterThread(rtWatchdog, GetCurrentThreadId());
-    while (step.load() == 0) std::this_thread::yield();
+    step = 1;
+    while (step.load() == 1) std::this_thread::yield();
     EFrozenApplication frozen("The application seems to be frozen.");
     TExceptNotifyParams params;
     params.StackPointer = CallerStackPosition();
     params.StackTop = GetThreadStackBounds().Top;
     HandleReportedException(&frozen, CallSiteHere(), false, 1, ReporterModuleHandle(), 0, params);
     SetReporterThread(rtWatchdog, 0);
-    step = 2;
-    while (step.load() == 2) std::this_thread::yield();
+    step = 3;
+    while (step.load() == 3) std::this_thread::yield();
   });
+  while (step.load() != 1) std::this_thread::yield();
   Track(loTrack | loDropFalseLeaks);
-  step = 1;
-  while (step.load() != 2) std::this_thread::yield();
+  step = 2;
+  while (step.load() != 3) std::this_thread::yield();
   SetLeakTrackingActive(false);
-  step = 3;
+  step = 4;
   watchdog.join();
   ReportLeaks();
   for (const TReportedLeak& leak : gLeaks) {
