@@ -182,7 +182,6 @@ TEST_F(ReportDialogs, ClassicDialogResultsRowByRow) {
   }
 }
 
-// The rich-edit control's library is held while a report's dialog shows, and only then.
 // A fault's report holds the faulting thread in its signal handler: it waits while the dialog
 // waits for the user, however long the user takes (45 s here, the clock moved by hand a second
 // at a time and the dialog's loop woken to serve its timers), and gives up once no window has
@@ -207,6 +206,7 @@ TEST_F(ReportDialogs, AFaultWaitsForItsDialogAsLongAsTheUserTakesAndNoLonger) {
   SetTestClock(false);
 }
 
+// The rich-edit control's library is held while a report's dialog shows, and only then.
 TEST_F(ReportDialogs, TheRichEditLibraryIsHeldWhileADialogShows) {
   // A program has its windows, and with them the window system's libraries, before a report.
   DestroyWindow(CreateWindowEx(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr));
