@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -656,19 +657,27 @@ TEST_F(FileUtilsTest, ALockFileGoesWithItsHolderAndAWaiterHoldsTheNameAfterIt) {
   EXPECT_FALSE(FileExists(name)) << "the holder's end leaves no file";
   auto held = std::make_unique<TFileLock>(name);
   ASSERT_TRUE(held->Held());
-  std::atomic<bool> waiting{false}, checked{false}, heldByWaiter{false}, thirdHeld{true}, fileWhileHeld{false};
+  std::atomic<bool> checked{false}, heldByWaiter{false}, thirdHeld{true}, fileWhileHeld{false};
   std::thread waiter([&] {
-    waiting = true;
-    TFileLock lock(name, 10000);
+    TFileLock lock(name, 60000);
     heldByWaiter = lock.Held();
     fileWhileHeld = FileExists(name);
     thirdHeld = TFileLock(name, 0).Held();
     checked = true;
   });
-  while (!waiting) std::this_thread::yield();
-  // The waiter opens the file before the holder ends, as a rule, and waits on it; should it open
-  // only afterwards, it finds the name free. The pause makes the first road the likely one.
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // The holder ends once the waiter has the file open and waits on it: two of this process's
+  // descriptors name the file then.
+  auto openedTwice = [&name] {
+    int opened = 0;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+      std::error_code error;
+      if (fs::read_symlink(entry.path(), error) == fs::path(name)) ++opened;
+    }
+    return opened == 2;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!openedTwice() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  EXPECT_TRUE(openedTwice()) << "the waiter never opened the file";
   held.reset();
   waiter.join();
   EXPECT_TRUE(checked);
