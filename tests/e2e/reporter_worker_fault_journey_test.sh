@@ -22,7 +22,7 @@ log="$folder/tarvolin.elf"
 failed=0
 fail() { echo "$run: $*"; failed=1; }
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
-title='^Error occurred$'
+title='Error occurred'
 
 # start NAME [VARIABLE=value...]: the program in a new home and temporary folder, until its main
 # window is painted.
@@ -47,16 +47,10 @@ start() {
   return 1
 }
 
-# dialog SECONDS: waits by the clock until the report dialog is on the screen; its window in
-# $window.
+# dialog SECONDS: waits until the report dialog is on the screen; its window in $window.
 dialog() {
-  local deadline=$(($(now_ms) + $1 * 1000))
-  while :; do
-    window="$(xdotool search --onlyvisible --name "$title" 2>/dev/null | head -1)" || true
-    [[ -n "$window" ]] && return 0
-    [[ $(now_ms) -lt $deadline ]] || return 1
-    sleep 0.1
-  done
+  wait_window "$title" "$1" || return 1
+  window="$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -1)"
 }
 
 answer() {
@@ -73,7 +67,8 @@ ends() {
     fail "still runs after $2 s"
     kill -KILL "$pid" 2>/dev/null || true
   fi
-XX
+  wait "$pid" 2>/dev/null || status=$?
+  [[ "$1" == - || "$status" == "$1" ]] || fail "ended with status $status, not $1"
   deadline=$(($(now_ms) + 10000))
   while [[ $(now_ms) -lt $deadline ]] && pgrep -f -- "^$folder/tarvolin --reporter-helper" >/dev/null; do sleep 0.1; done
   pid=""
@@ -117,7 +112,7 @@ if start worker-fault; then
         sleep 0.5
       done
       kill -0 "$pid" 2>/dev/null || fail "the program died while the dialog waited"
-      xdotool search --onlyvisible --name "$title" 2>/dev/null | grep -qx "$window" ||
+      xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | grep -qx "$window" ||
         fail "the dialog went away unanswered"
       shot worker-fault-dialog
       answer Return
@@ -148,11 +143,9 @@ if start freeze-exit TARVOLIN_TEST_REPORTER_OPTIONS="$work/options" TARVOLIN_TES
     answer Escape
     # The main thread is back once the program's window answers again.
     e2e_until 60 xdotool search --onlyvisible --name '^Tarvolin 2\.2' >/dev/null || true
-    deadline=$(($(now_ms) + 60000))
-    while [[ $(now_ms) -lt $deadline ]] && xdotool search --onlyvisible --name "$title" >/dev/null 2>&1; do
-      sleep 0.2
-    done
-    xdotool mousemove 512 400
+    gone_window "$title" 60 || true
+    # No window manager gives the keyboard back to the main window once the dialog has gone.
+    xdotool mousemove 512 400 click 1
     if e2e_close_with_alt_f4; then
       ends 0 10
     else
