@@ -454,6 +454,28 @@ std::string TDisAsm::NextOpcode() {
   return Templates().OneByte[opcode];
 }
 
+// Two-byte opcodes of 64-bit code that the 32-bit map keeps as data: the fast system calls, which
+// every system-call wrapper holds, and the long NOP that pads code between routines; null for
+// the rest.
+namespace {
+const char* LongModeTwoByteForm(uint8_t opcode) {
+  switch (opcode) {
+    case 0x05:
+      return "syscall";
+    case 0x07:
+      return "sysret";
+    case 0x34:
+      return "sysenter";
+    case 0x35:
+      return "sysexit";
+    case 0x1F:
+      return "nop     #Ev ";
+    default:
+      return nullptr;
+  }
+}
+}  // namespace
+
 // What 64-bit code spells otherwise: registers in the opcode (REX.B extends them; push and pop
 // are 64-bit), 64-bit immediates of mov, movsxd, and calls and jumps through 64-bit cells.
 std::string TDisAsm::LongModeForm(uint8_t opcode) {
@@ -647,7 +669,12 @@ std::string TDisAsm::Macro(char letter, char arg) {
   const TTemplates& t = Templates();
   switch (letter) {
     case 'c': {
-      if (arg == '2') return t.TwoByte[Fetch(1)];
+      if (arg == '2') {
+        const auto second = static_cast<uint8_t>(Fetch(1));
+        if (X64)
+          if (const char* form = LongModeTwoByteForm(second)) return form;
+        return t.TwoByte[second];
+      }
       const uint8_t modrm = ModRm();
       const auto& block = t.Fpu[static_cast<size_t>((arg - 'a') & 7)];
       return modrm < 0xC0 ? block[(modrm >> 3) & 7] : block[8 + modrm - 0xC0];

@@ -460,6 +460,7 @@ void InstallLeakTracker(uint8_t options) {
 void SetLeakTrackingActive(bool active) { gActive = active && gEnabled.load(); }
 
 void SetLeakTrackingOfThisThread(bool tracked) { tUntracked = !tracked; }
+bool LeakTrackingOfThisThread() { return !tUntracked; }
 void SetLeakCallbacks(const TLeakCallbacks& callbacks) { gCallbacks = callbacks; }
 const TLeakCallbacks& LeakCallbacks() { return gCallbacks; }
 

@@ -72,6 +72,21 @@ void SetLeakTrackingActive(bool active);
 // The same for the calling thread alone, whatever the process does (the reporter's exception
 // thread, whose reports must not wait on the tracker's bookkeeping of every block).
 void SetLeakTrackingOfThisThread(bool tracked);
+bool LeakTrackingOfThisThread();
+// The reporter's own work in whatever thread runs it: the blocks it makes meanwhile are not
+// tracked, and the thread's tracking is as before afterwards. What a report keeps (its texts, the
+// variables it sets, the records it reads) is the reporter's, not the program's, and may be held
+// where the tracker cannot see it held.
+class TUntrackedScope {
+ public:
+  TUntrackedScope() : FTracked(LeakTrackingOfThisThread()) { SetLeakTrackingOfThisThread(false); }
+  ~TUntrackedScope() { SetLeakTrackingOfThisThread(FTracked); }
+  TUntrackedScope(const TUntrackedScope&) = delete;
+  TUntrackedScope& operator=(const TUntrackedScope&) = delete;
+
+ private:
+  bool FTracked;
+};
 void SetLeakCallbacks(const TLeakCallbacks& callbacks);
 const TLeakCallbacks& LeakCallbacks();
 

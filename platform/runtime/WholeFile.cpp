@@ -90,37 +90,72 @@ bool WriteNewFile(const std::string& fileName, const std::string& bytes) {
 
 namespace {
 // A folder is locked itself; any other name is a lock file, made when missing.
-int OpenLockTarget(const std::string& lockName) {
-  const int folder = ::open(lockName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder >= 0) return folder;
+int OpenLockTarget(const std::string& lockName, bool& folder) {
+  const int fd = ::open(lockName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  folder = fd >= 0;
+  if (folder) return fd;
   return ::open(lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
 }
-}  // namespace
 
-TFileLock::TFileLock(const std::string& lockName, int32_t waitMs) : FFd(OpenLockTarget(lockName)) {
-  if (FFd < 0) return;
-  if (waitMs < 0) {
-    while (::flock(FFd, LOCK_EX) != 0 && errno == EINTR) {
-    }
-    return;
+// Whether the name still names the file open on fd: a holder that ended has removed it, and
+// another waiter may have made a new one under the name meanwhile.
+bool NameStillNames(const std::string& name, int fd) {
+  struct stat opened {
+  }, named{};
+  return ::fstat(fd, &opened) == 0 && ::lstat(name.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+         opened.st_ino == named.st_ino;
+}
+
+int64_t NowMs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Takes the lock of fd, waiting for ever (endMs < 0) or until endMs; false when not had.
+bool LockBy(int fd, int64_t endMs) {
+  if (endMs < 0) {
+    while (::flock(fd, LOCK_EX) != 0)
+      if (errno != EINTR) return false;
+    return true;
   }
   // The lock is tried every few milliseconds, by the clock: a blocking wait cannot be bounded.
-  auto nowMs = [] {
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-  };
-  const int64_t end = nowMs() + waitMs;
   for (;;) {
-    if (::flock(FFd, LOCK_EX | LOCK_NB) == 0) return;
-    if ((errno != EWOULDBLOCK && errno != EINTR) || nowMs() >= end) break;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if ((errno != EWOULDBLOCK && errno != EINTR) || NowMs() >= endMs) return false;
     const timespec step{0, 5 * 1000000L};
     ::nanosleep(&step, nullptr);
   }
-  ::close(FFd);
-  FFd = -1;
+}
+}  // namespace
+
+TFileLock::TFileLock(const std::string& lockName, int32_t waitMs) {
+  const int64_t end = waitMs < 0 ? -1 : NowMs() + waitMs;
+  for (;;) {
+    bool folder = false;
+    const int fd = OpenLockTarget(lockName, folder);
+    if (fd < 0) return;
+    if (!LockBy(fd, end)) {
+      ::close(fd);
+      return;
+    }
+    if (folder) {
+      FFd = fd;
+      return;
+    }
+    if (NameStillNames(lockName, fd)) {
+      FFd = fd;
+      FFileName = lockName;
+      return;
+    }
+    // The holder before ended and removed this file: the lock is the one under the name now.
+    ::close(fd);
+  }
 }
 
 TFileLock::~TFileLock() {
-  if (FFd >= 0) ::close(FFd);  // closing the last descriptor ends the lock
+  if (FFd < 0) return;
+  // Removed while held: whoever opens the name from now on makes a new file.
+  if (!FFileName.empty()) ::unlink(FFileName.c_str());
+  ::close(FFd);  // closing the last descriptor ends the lock
 }

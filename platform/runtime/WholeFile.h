@@ -33,10 +33,14 @@ bool WriteNewFile(const std::string& fileName, const std::string& bytes);
 
 // Holds an exclusive lock on the lock file `lockName` (made for this user alone when missing,
 // never through a link) from its start to its end, waiting while another holder has it: for
-// ever, or at most `waitMs` milliseconds when that is not negative. A `lockName` that names a
-// folder locks the folder itself, and nothing is made in it: a cleaner of the folder's files
-// cannot take such a lock away. The lock also ends with the process that holds it, so a killed
-// holder never blocks the next one, and programs the holder starts do not inherit it.
+// ever, or at most `waitMs` milliseconds when that is not negative. The holder removes the lock
+// file at its end, while it still holds it, so that no lock file is left behind; a waiter that
+// then gets the removed file's lock finds its name gone or another file under it and waits for
+// the file under the name instead, so two holders never hold one name, and a lock file another
+// holder has is never removed under it. A `lockName` that names a folder locks the folder itself,
+// and nothing is made in it or removed: a cleaner of the folder's files cannot take such a lock
+// away. The lock also ends with the process that holds it, so a killed holder never blocks the
+// next one (only its file stays), and programs the holder starts do not inherit it.
 class TFileLock {
  public:
   explicit TFileLock(const std::string& lockName, int32_t waitMs = -1);
@@ -48,5 +52,7 @@ class TFileLock {
   bool Held() const { return FFd >= 0; }
 
  private:
-  int FFd;
+  int FFd = -1;
+  // The lock file's name, removed at the end; empty for a folder.
+  std::string FFileName;
 };

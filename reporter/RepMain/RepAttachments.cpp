@@ -37,6 +37,7 @@ std::string BugReportZipName() { return InReportFolder("BugReport.zip"); }
 std::string LeakDataFileName() {
   // Written at every end of a program with the tracker on, and holding the account passwords:
   // the user's own folder, the same for every run, rather than a report folder made per process.
+  // Made here when missing; the tracker's end removes it once empty.
   const std::string folder = PrivateTempDir("tarvolin-reporter");
   if (folder.empty()) return "";
   return folder + IntToHex(static_cast<int64_t>(GetCurrentProcessId()), 8) +

@@ -209,6 +209,8 @@ bool SendByWeb() {
 }
 
 void SendReport() {
+  // A faulting thread waits for the report while it is delivered, however slow the server.
+  const TFaultReportBusy delivering;
   TReportState& r = Report();
   BugClosedShown = 0;
   r.ActionAllowed = 1;

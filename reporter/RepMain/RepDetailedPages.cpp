@@ -172,16 +172,13 @@ void SaveColumns(HWND list) {
 void AddCallStackRows() {
   const TZuroriZodStackList* stack = Report().CurrentCallStack.get();
   if (!stack) return;
-  const uint8_t flags = ReportOptions().StackFlags;
   bool first = true;
   uint32_t thread = 0;
   uint8_t live = 0;
   for (int32_t k = 0; k < stack->Count(); ++k) {
     const TCallStackItem& item = stack->Items(k);
-    const bool shown =
-        item.DetailLevel == 4 || (item.DetailLevel == 2 && (flags & 1)) || (item.DetailLevel == 3 && (flags & 2));
-    if (!shown) continue;
-    if (item.Module && item.Module->ModuleKind == 1 && item.DetailLevel == 3) continue;
+    if (!StackItemListed(item, ReportOptions())) continue;
+    if (!item.ExceptionItem && item.Module && item.Module->ModuleKind == 1 && item.DetailLevel == 3) continue;
     if (first || item.ThreadId != thread || item.LiveStack != live || item.ExceptionItem == 1) {
       if (!first && item.LiveStack == 1) gPageRows->AddRow(std::vector<std::string>(6), "", false, 0, -1);
       gPageRows->AddRow(std::vector<std::string>(6), StackGroupHeader(item, false), true,

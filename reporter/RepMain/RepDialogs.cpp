@@ -735,6 +735,8 @@ void ShowExceptionDialog(bool beep) {
   HWND foreground = GetForegroundWindow();
   d.DialogWindow = nullptr;
   if (beep && r.DialogKindInUse != 1) MessageBeep(MB_ICONHAND);
+  // A faulting thread waits for as long as the user takes, and no longer than the window lives.
+  const TFaultReportSigns signs;
   auto messageBox = [&] {
     r.DialogPainted = 1;
     MessageBox(nullptr, GetReportMessage().c_str(), DialogText(3).c_str(), kErrorBoxType);
@@ -875,8 +877,11 @@ void AskReproduceSteps() {
   const TZuroriZodModuleOptions& o = DialogOptions();
   r.DialogPainted = 0;
   if ((o.LogFlags & 2) && IsInteractiveApp() && !r.AlreadyLogged && (r.SendChosen || o.WriteLogFile) &&
-      !ReporterDialogs().DialogFailed)
+      !ReporterDialogs().DialogFailed) {
+    // A faulting thread waits while the user writes.
+    const TFaultReportSigns signs;
     DialogBoxParam(HInstance, "ZZ_Request", nullptr, RequestDialogProc, 0);
+  }
   r.DialogPainted = 0;
 }
 

@@ -23,6 +23,7 @@
 #include "reporter/RepMain/RepPipeline.h"
 #include "reporter/RepMain/RepRegistry.h"
 #include "reporter/RepMain/RepReportText.h"
+#include "reporter/RepMain/RepScreenshot.h"
 #include "reporter/RepMain/RepStartup.h"
 #include "reporter/RepMain/RepUtilities.h"
 #include "reporter/RepMain/RepWebUpload.h"
@@ -396,7 +397,7 @@ THelperLink& Link() {
 
 // How long a frozen main window has to answer once the user has closed its report's dialog.
 constexpr uint32_t kFrozenCheckMs = 250;
-// How often a wait for the user tells a faulting thread to wait on.
+// A wait for the helper's answer reads in steps of this length.
 constexpr uint32_t kAnswerStepMs = 1000;
 
 void DropHelper() {
@@ -432,13 +433,14 @@ bool AskHelper(THelperMessage step, THelperReportState& answer) {
     std::string bytes;
     switch (channel.Receive(kind, bytes, kAnswerStepMs)) {
       case THelperRead::TimedOut:
-        KeepFaultHandlerWaiting();
         continue;
       case THelperRead::Closed:
         DropHelper();
         return false;
       case THelperRead::Message:
         if (kind == hmState) return DecodeHelperState(bytes, answer);
+        // The helper's window waits for the user: so does a faulting thread.
+        if (kind == hmAlive) KeepFaultHandlerWaiting();
         continue;
     }
   }
@@ -503,7 +505,10 @@ void EndReportWithHelper(bool send, bool endsAfterReport, const std::string& scr
       !Link().Process->Channel().Send(hmEnd, EncodeHelperEnd(end)))
     DropHelper();
   // A frozen program the user ended ends now; the helper starts it again if asked, once it has gone.
-  if (!endsAfterReport && action != foWaitOn) ExitProcess(1);
+  if (!endsAfterReport && action != foWaitOn) {
+    RemoveReportTempFolder();
+    ExitProcess(1);
+  }
 }
 
 // ---- The helper's side ----
@@ -529,8 +534,15 @@ THelperReportState FailedDialogState() {
   return state;
 }
 
+// The channel the helper's windows give their signs of life on, while it serves reports.
+THelperChannel* gServing = nullptr;
+
 void ServeReports(THelperChannel& channel) {
   StartReporterForHelper();
+  gServing = &channel;
+  SetFaultSignListener([] {
+    if (gServing) gServing->Send(hmAlive, "");
+  });
   // The helper's windows live in its main thread, the one that delivers: the progress window
   // is kept going by the delivery itself.
   Report().ReportRunsInline = 1;
@@ -572,7 +584,8 @@ void ServeReports(THelperChannel& channel) {
         if (end.CopyToClipboard) CopyTextToClipboard(Report().BugReportText);
         DeliveryFiles().Screenshot = end.Screenshot;
         if (end.Send) SendReport();
-        if (!end.Screenshot.empty()) DeleteFile(end.Screenshot);
+        // The picture was the program's last file in its report folder, which goes with it.
+        if (!end.Screenshot.empty() && DeleteFile(end.Screenshot)) RemoveDir(ExtractFilePath(end.Screenshot));
         DeliveryFiles().Screenshot.clear();
       }
     } catch (...) {
@@ -580,6 +593,9 @@ void ServeReports(THelperChannel& channel) {
       if (kind == hmDialog || kind == hmReproduce) channel.Send(hmState, EncodeHelperState(FailedDialogState()));
     }
   }
+  SetFaultSignListener(nullptr);
+  gServing = nullptr;
+  RemoveReportTempFolder();
   // The program has ended: started again when the user asked for it.
   if (holding && postAction == foRestart) StartProgramAgain(package);
 }

@@ -86,7 +86,8 @@ struct THelperEnd {
   std::string Screenshot;
   TTrackerTexts Tracker;
 };
-enum THelperMessage : uint32_t { hmReport = 1, hmDialog, hmReproduce, hmEnd, hmState };
+// hmAlive: the helper's window waiting for the user is alive (about once a second).
+enum THelperMessage : uint32_t { hmReport = 1, hmDialog, hmReproduce, hmEnd, hmState, hmAlive };
 
 std::string EncodeHelperPackage(const THelperPackage& package);
 std::string EncodeHelperState(const THelperReportState& state);

@@ -162,8 +162,12 @@ void ReportBlockError(int32_t text, uintptr_t returnAddress) {
 void RaiseMemoryOverrun(uintptr_t returnAddress) { ReportBlockError<EMemoryOverrun>(155, returnAddress); }
 void RaiseMultiFree(uintptr_t returnAddress) { ReportBlockError<EMultiFree>(154, returnAddress); }
 
+// The file, and its folder unless another run's file is in it.
 void DeleteLeakDataFile() {
-  if (const char* file = LeakCallbacks().DataFileName; *file) DeleteFile(file);
+  const char* file = LeakCallbacks().DataFileName;
+  if (!*file) return;
+  DeleteFile(file);
+  RemoveDir(ExtractFilePath(file));
 }
 
 }  // namespace
@@ -181,20 +185,30 @@ void RegisterLeakCallbacks() {
   callbacks.OnLeakOverrun = RaiseMemoryOverrun;
   callbacks.OnLeakDoubleFree = RaiseMultiFree;
   callbacks.OnLeakTrackerDone = DeleteLeakDataFile;
-  // A name that does not fit is no name: the report then takes the program's own options.
-  if (const std::string file = LeakDataFileName(); file.size() < sizeof callbacks.DataFileName)
-    std::memcpy(callbacks.DataFileName, file.c_str(), file.size() + 1);
+  // The file's name comes with the file, at the shut-down: a run that never gets there (a fault
+  // ends it) leaves nothing in the temporary folder.
   SetLeakCallbacks(callbacks);
 }
 
 void SaveOptionsForLeakReport() {
   const TZuroriZodModuleOptions* options = OwnRegisteredOptions();
-  const std::string file = LeakDataFileName();
-  if (!options || file.empty()) return;
+  if (!options) return;
   // Without the file the report takes the program's own options; the rest of the shut-down
-  // must not be lost to a full or broken temporary folder.
-  try {
-    options->SaveToFile(file);
-  } catch (const Exception&) {
+  // must not be lost to a full or broken temporary folder. The folder is shared with other runs
+  // of the program, and the last one out removes it: one that does so between the making of the
+  // folder and the writing of the file here is met by making the folder again.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const std::string file = LeakDataFileName();
+    // A name that does not fit is no name: the report then takes the program's own options.
+    if (file.empty() || file.size() >= sizeof(TLeakCallbacks::DataFileName)) return;
+    try {
+      options->SaveToFile(file);
+    } catch (const Exception&) {
+      continue;
+    }
+    TLeakCallbacks callbacks = LeakCallbacks();
+    std::memcpy(callbacks.DataFileName, file.c_str(), file.size() + 1);
+    SetLeakCallbacks(callbacks);
+    return;
   }
 }

@@ -42,11 +42,10 @@
 
 namespace {
 
-// The longest a faulting thread waits for word of its report: the report itself, or the next
-// sign that it still waits for the user.
-constexpr uint32_t kFaultReportLimitMs = 30000;
-// What the faulting thread hears: the report waits on (for the user), or it is done.
-constexpr uint8_t kFaultWaitOn = 'w', kFaultDone = 'd';
+// What the faulting thread hears: its report is done.
+constexpr uint8_t kFaultDone = 'd';
+// How often a faulting thread looks whether its report still shows signs of life.
+constexpr uint32_t kFaultLookMs = 250;
 constexpr uint32_t kWaitStepMs = 10;
 // How long after start-up the reporter's helper is made.
 constexpr uint32_t kHelperStartDelayMs = 3000;
@@ -107,8 +106,12 @@ class TExceptionThread : public TThread {
 };
 
 std::atomic<TExceptionThread*> gExceptionThread{nullptr};
-// Set while the exception thread reports a fault whose thread waits in its signal handler.
-std::atomic<bool> gFaultWaiting{false};
+// The last sign of life of the report a faulting thread waits for, by the tick count, and where
+// the signs go besides (the helper's: to the program whose report it shows).
+std::atomic<uint64_t> gFaultReportSign{0};
+// The parts of the report alive however long they stay silent (its deliveries).
+std::atomic<int32_t> gFaultReportBusy{0};
+std::atomic<void (*)()> gFaultSignListener{nullptr};
 
 void RunRequest(TReportRequest& request) {
   gRaisingThreadRuns = request.Params.RaisingThreadRuns;
@@ -186,13 +189,14 @@ void TExceptionThread::Execute() {
           params.ThreadId = fault.ThreadId;
           params.RaisingThreadRuns = false;
           params.EndsAfterReport = true;
-          gFaultWaiting = true;
           HandleReportedException(object.get(), fault.Context.Rip, false, 0, ReporterModuleHandle(), 0, params);
         }
       } catch (...) {
         // the process ends by the signal in any case
       }
-      gFaultWaiting = false;
+      // The process ends now: the report's folder goes with it, unless it still holds a file the
+      // helper is to send and delete (the helper then removes it).
+      RemoveReportTempFolder();
       FaultAnswers.Write(&kFaultDone, 1);
     }
   }
@@ -498,15 +502,46 @@ void ReportFault(TFaultRecord& fault) {
   TExceptionThread* thread = gExceptionThread.load();
   if (!thread || !IsReporterRunning() || IsReporterThread(fault.ThreadId)) return;
   const TRequestMessage message{rqFault, &fault};
+  gFaultReportSign = GetTickCount64();
   if (!thread->Requests.Write(&message, sizeof message)) return;
   uint8_t answer = 0;
-  while (thread->FaultAnswers.Read(&answer, 1, kFaultReportLimitMs) && answer != kFaultDone) {
+  for (;;) {
+    if (thread->FaultAnswers.Read(&answer, 1, kFaultLookMs)) {
+      if (answer == kFaultDone) return;
+    } else if (!FaultHandlerWaitsOn()) {
+      return;
+    }
   }
 }
 
 void KeepFaultHandlerWaiting() {
-  TExceptionThread* thread = gExceptionThread.load();
-  if (thread && gFaultWaiting.load()) thread->FaultAnswers.Write(&kFaultWaitOn, 1);
+  gFaultReportSign = GetTickCount64();
+  if (void (*listener)() = gFaultSignListener.load()) listener();
+}
+
+bool FaultHandlerWaitsOn() {
+  return gFaultReportBusy.load() > 0 || GetTickCount64() - gFaultReportSign.load() < kFaultReportLimitMs;
+}
+
+void SetFaultSignListener(void (*listener)()) { gFaultSignListener = listener; }
+
+TFaultReportSigns::TFaultReportSigns()
+    : FTimer(SetTimer(nullptr, 0, kFaultSignMs, [](HWND, UINT, UINT_PTR, DWORD) { KeepFaultHandlerWaiting(); })) {
+  KeepFaultHandlerWaiting();
+}
+
+TFaultReportSigns::~TFaultReportSigns() {
+  if (FTimer) KillTimer(nullptr, FTimer);
+}
+
+TFaultReportBusy::TFaultReportBusy() {
+  ++gFaultReportBusy;
+  KeepFaultHandlerWaiting();
+}
+
+TFaultReportBusy::~TFaultReportBusy() {
+  KeepFaultHandlerWaiting();
+  --gFaultReportBusy;
 }
 
 // ---- Central handler ----
@@ -514,6 +549,9 @@ void KeepFaultHandlerWaiting() {
 uint8_t HandleReportedException(TObject* object, uintptr_t address, bool isLanguageRaise, uint8_t kind,
                                 uintptr_t module, uint8_t handlerInfo, TExceptNotifyParams params) {
   if (!IsReporterRunning() || ObjectInheritsFromName(object, "EAbort")) return 1;
+  // The freeze watchdog, a library's start and the leak report run their reports here, in
+  // threads whose blocks the tracker counts: what a report keeps is still not the program's.
+  const TUntrackedScope reporterOwn;
   ReleaseOutOfMemoryBlock();
   struct TTakeReserveAgain {
     ~TTakeReserveAgain() { ReserveOutOfMemoryBlock(); }

@@ -12,6 +12,7 @@
 #include "platform/runtime/Lists.h"
 #include "platform/runtime/Object.h"
 #include "platform/runtime/RuntimeHooks.h"
+#include "platform/user/UserTypes.h"
 #include "reporter/RepMain/RepExceptionRecord.h"
 #include "reporter/RepMain/RepRegistry.h"
 
@@ -30,9 +31,38 @@ void StopExceptionThread();
 // The report of a fault, made in the exception thread from the faulting thread's record; the
 // faulting thread waits for it in its signal handler.
 void ReportFault(TFaultRecord& fault);
-// While the report of a fault waits for the user (in the helper), the faulting thread is told
-// to wait on; it gives up after a while without word.
+// The faulting thread waits for its report as long as the report shows signs of life: its
+// start, the windows that wait for the user, as long as they take, here or in the helper, and
+// its delivery, as long as that runs. A report that gives no sign for kFaultReportLimitMs (the
+// reporter is stuck, or its helper is) is given up and the process ends.
+constexpr uint32_t kFaultReportLimitMs = 30000;
 void KeepFaultHandlerWaiting();
+bool FaultHandlerWaitsOn();
+// Where the signs go besides: the helper hands them to the program whose report it shows.
+void SetFaultSignListener(void (*listener)());
+// Gives a sign of life every kFaultSignMs while it lives, from a timer of the calling thread: a
+// window's modal loop in that thread serves it, and a thread stuck serves none.
+constexpr uint32_t kFaultSignMs = 1000;
+class TFaultReportSigns {
+ public:
+  TFaultReportSigns();
+  ~TFaultReportSigns();
+  TFaultReportSigns(const TFaultReportSigns&) = delete;
+  TFaultReportSigns& operator=(const TFaultReportSigns&) = delete;
+
+ private:
+  UINT_PTR FTimer;
+};
+// The report is alive while it lives, however long between two signs: a delivery, which its
+// channels' own time limits bound, waits on a server silent for longer than the limit. The limit
+// runs again from its end.
+class TFaultReportBusy {
+ public:
+  TFaultReportBusy();
+  ~TFaultReportBusy();
+  TFaultReportBusy(const TFaultReportBusy&) = delete;
+  TFaultReportBusy& operator=(const TFaultReportBusy&) = delete;
+};
 
 // Runs the callback in the thread that raised the exception of the active report, waiting
 // until it has run; in the calling thread when no report is active, when it is that thread, or

@@ -80,20 +80,15 @@ std::string TableSectionText(const std::string& name, const TTable& table, const
          separator + kCrLf + kCrLf;
 }
 
-bool ItemListed(const TCallStackItem& item, uint8_t levels) {
-  return item.DetailLevel < 8 && (levels & (1u << item.DetailLevel)) != 0;
-}
-
 std::string CallStackTable(const TReportInput& in) {
   const TZuroriZodModuleOptions& o = *in.Options;
   const std::vector<std::string> titles = Titles(o, 92, 97);
   std::vector<size_t> widths = TitleWidths(titles);
   widths[0] = std::max<size_t>(widths[0], 16);
-  const uint8_t levels = ShownDetailLevels(o);
   std::vector<const TCallStackItem*> items;
   if (in.Stack)
     for (int32_t i = 0; i < in.Stack->Count(); ++i)
-      if (ItemListed(in.Stack->Items(i), levels)) items.push_back(&in.Stack->Items(i));
+      if (StackItemListed(in.Stack->Items(i), o)) items.push_back(&in.Stack->Items(i));
   std::vector<std::vector<std::string>> cells;
   for (const TCallStackItem* item : items) {
     cells.push_back({Hex16(item->Address), item->Module ? ExtractFileName(item->Module->Name) : "", item->UnitName,
@@ -234,6 +229,11 @@ void AppendTableRow(std::string& buffer, size_t& position, const std::vector<std
   }
   buffer[position++] = '\r';
   buffer[position++] = '\n';
+}
+
+bool StackItemListed(const TCallStackItem& item, const TZuroriZodModuleOptions& options) {
+  if (item.ExceptionItem && !item.LeakItem) return true;
+  return item.DetailLevel < 8 && (ShownDetailLevels(options) & (1u << item.DetailLevel)) != 0;
 }
 
 std::string LineCellText(const TCallStackItem& item) {

@@ -87,6 +87,10 @@ void AppendTableRow(std::string& buffer, size_t& position, const std::vector<std
 std::string StackGroupHeader(const TCallStackItem& item, bool star);
 std::string StackGroupHeaderText(const TCallStackItem& item, bool star, const TZuroriZodModuleOptions& options,
                                  const TReportThreadFacts& facts);
+// Whether the call-stack table lists the item: by its detail level and the options, except the
+// exception's own item, which heads its thread's group and is listed however little is known of
+// the address.
+bool StackItemListed(const TCallStackItem& item, const TZuroriZodModuleOptions& options);
 // "215[3]"; empty for line 0.
 std::string LineCellText(const TCallStackItem& item);
 std::string ReportDateText(double dateTime);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <unordered_map>
 
 #include "platform/gdi/Bitmaps.h"
@@ -355,17 +356,38 @@ void ReleaseScreenshot() { Screenshot() = TRgbImage{}; }
 
 // ---- The report's temporary files ----
 
+namespace {
+
+struct TReportFolder {
+  std::mutex Lock;
+  std::string Name;
+};
+TReportFolder& ReportFolder() {
+  static auto* folder = new TReportFolder;
+  return *folder;
+}
+
+}  // namespace
+
 std::string ReportTempFolder() {
   // Other users can neither plant nor read the report's files, and another run of the program
   // reporting meanwhile has a folder of its own.
-  static const std::string folder = [] {
+  TReportFolder& folder = ReportFolder();
+  const std::lock_guard lock(folder.Lock);
+  if (folder.Name.empty()) {
     try {
-      return AddTrailingBackslash(CreateTempDir("zzreport"));
+      folder.Name = AddTrailingBackslash(CreateTempDir("zzreport"));
     } catch (const Exception&) {
       return std::string();
     }
-  }();
-  return folder;
+  }
+  return folder.Name;
+}
+
+void RemoveReportTempFolder() {
+  TReportFolder& folder = ReportFolder();
+  const std::lock_guard lock(folder.Lock);
+  if (!folder.Name.empty() && (RemoveDir(folder.Name) || !DirectoryExists(folder.Name))) folder.Name.clear();
 }
 
 std::string ScreenshotFileName() {

@@ -52,7 +52,11 @@ bool SaveScreenshotFile(const std::string& fileName);
 void ReleaseScreenshot();
 // A folder of this process's own in the temporary folder for the report's files (0700, made
 // where no other user could have made it first), with its trailing separator; empty when it
-// cannot be made. Two programs reporting at once thus never share a file.
+// cannot be made. Two programs reporting at once thus never share a file. Made when first asked
+// for, and again after RemoveReportTempFolder.
 std::string ReportTempFolder();
+// Removes the report's folder when nothing is left in it (a file still used keeps it) and
+// forgets it: called where a report's files are gone, and at the process's end.
+void RemoveReportTempFolder();
 // "Screenshot.png" there when the options attach a screenshot (SendFlags bit 4), else empty.
 std::string ScreenshotFileName();

@@ -27,6 +27,7 @@
 #include "reporter/RepMain/RepModuleInfo.h"
 #include "reporter/RepMain/RepPipeline.h"
 #include "reporter/RepMain/RepRegistry.h"
+#include "reporter/RepMain/RepScreenshot.h"
 #include "reporter/RepMain/RepSharedOptions.h"
 #include "reporter/RepMain/RepSystemFacts.h"
 #include "reporter/RepMain/RepThreads.h"
@@ -176,6 +177,8 @@ void ReporterFinalize() {
   }
   StopExceptionThread();
   StopReporterHelper();
+  // The report's files are gone by now: their folder goes too.
+  RemoveReportTempFolder();
   TReportState& r = Report();
   r.CurrentCallStack.reset();
   r.RepeatedErrorTimes.reset();

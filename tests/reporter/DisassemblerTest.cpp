@@ -35,6 +35,9 @@ TEST(Disassembler, TableOfInstructions) {
       {{0xC2, 0x04, 0x00}, "ret     $0004", 3},
       {{0xD6}, "DB      $D6  //", 1},
       {{0x0F, 0x01, 0xC8}, "DB      $0F, $01  //", 2},
+      // 32-bit code keeps the two-byte rows of the system calls as data.
+      {{0x0F, 0x05}, "DB      $0F, $05  //", 2},
+      {{0x0F, 0x34}, "DB      $0F, $34  //", 2},
       {{0x0F, 0x60, 0xC1}, "DB      $0F, $60, $C1  //punpcklbw MM0, MM1", 3},
       {{0xF3, 0xA5}, "rep", 1},
       {{0xA5}, "movsd", 1},
@@ -100,6 +103,18 @@ TEST(Disassembler, TableOf64BitInstructions) {
       {{0x67, 0x8B, 0x00}, "mov     eax, [eax]", 3},
       {{0x06}, "DB      $06  //", 1},
       {{0x48}, "DB      $48  //", 1},
+      // The fast system calls, one in every system-call wrapper.
+      {{0x0F, 0x05}, "syscall", 2},
+      {{0x0F, 0x07}, "sysret", 2},
+      {{0x0F, 0x34}, "sysenter", 2},
+      {{0x0F, 0x35}, "sysexit", 2},
+      // The long NOP between routines. ModRM 44: mod 1, rm 4, so a SIB follows; SIB 00: base
+      // rax, index rax, scale 1; then the 8-bit displacement 0. The 66 prefix makes it a word.
+      {{0x0F, 0x1F, 0x00}, "nop     dword ptr [rax]", 3},
+      {{0x0F, 0x1F, 0x44, 0x00, 0x00}, "nop     dword ptr [rax+rax+$00]", 5},
+      {{0x66, 0x0F, 0x1F, 0x44, 0x00, 0x00}, "nop     word ptr [rax+rax+$00]", 6},
+      // 0F 01 stays data, as in 32-bit code.
+      {{0x0F, 0x01, 0xF8}, "DB      $0F, $01  //", 2},
   };
   TDisAsm d;
   d.X64 = true;

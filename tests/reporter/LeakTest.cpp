@@ -5,19 +5,24 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Fonts.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdi/Text.h"
+#include "platform/runtime/Faults.h"
 #include "platform/runtime/Lists.h"
 #include "platform/runtime/Memory.h"
+#include "platform/runtime/Processes.h"
 #include "platform/shell/ShellApi.h"
 #include "reporter/RepCore.h"
 #include "reporter/RepLeaks.h"
@@ -384,10 +389,66 @@ TEST_F(LeakTracker, TheLeakReportShowsTheDialogTheOptionsAskFor) {
   StopReporterUnits();
 }
 
+// The reporter's own memory is not the program's. The freeze watchdog reports in its own thread,
+// whose blocks the tracker counts; the report keeps its texts, among them the variables it sets
+// in the environment table, which the program made before the tracker started, where the tracker
+// cannot see them held. None of it is a leak at the end.
+TEST_F(LeakTracker, AReportMadeInAThreadTheTrackerWatchesLeavesNoLeakOfItsOwn) {
+  (void)GetEnvironmentVariable("TARVOLIN_LEAK_TEST_UNSET");  // the table exists before tracking
+  StartReporterUnits();
+  TZuroriZodModuleOptions& options = CurrentZuroriZodOptions();
+  options.Set(&TZuroriZodModuleOptions::DialogKind, 0);
+  options.Set(&TZuroriZodModuleOptions::MailMethod, 0);
+  options.Set(&TZuroriZodModuleOptions::WebMethod, 0);
+  options.Set(&TZuroriZodModuleOptions::WriteLogFile, false);
+  // Threads start and end while nothing is tracked: only the report counts. The exception thread
+  // that the start made is past its own start once it names itself a reporter's thread.
+  auto exceptionThreadRuns = [] {
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+      if (IsReporterThread(static_cast<uint32_t>(std::stoul(task.path().filename().string())))) return true;
+    return false;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!exceptionThreadRuns() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  ASSERT_TRUE(exceptionThreadRuns());
+  // The watchdog's start is over once its routine runs, and tracking begins only then.
+  std::atomic<int> step{0};
+  std::thread watchdog([&step] {
+    SetReporterThread(rtWatchdog, GetCurrentThreadId());
+    step = 1;
+    while (step.load() == 1) std::this_thread::yield();
+    EFrozenApplication frozen("The application seems to be frozen.");
+    TExceptNotifyParams params;
+    params.StackPointer = CallerStackPosition();
+    params.StackTop = GetThreadStackBounds().Top;
+    HandleReportedException(&frozen, CallSiteHere(), false, 1, ReporterModuleHandle(), 0, params);
+    SetReporterThread(rtWatchdog, 0);
+    step = 3;
+    while (step.load() == 3) std::this_thread::yield();
+  });
+  while (step.load() != 1) std::this_thread::yield();
+  Track(loTrack | loDropFalseLeaks);
+  step = 2;
+  while (step.load() != 3) std::this_thread::yield();
+  SetLeakTrackingActive(false);
+  step = 4;
+  watchdog.join();
+  ReportLeaks();
+  for (const TReportedLeak& leak : gLeaks) {
+    TCallStackItem first;
+    if (!leak.Stack.empty()) LookupAddressInfo(leak.Stack[0], module.get(), 0, first, 0, 1);
+    ADD_FAILURE() << leak.Type << " of " << leak.Size << " bytes (" << leak.Count << ") made at " << first.UnitName
+                  << ":" << first.Line << " " << first.ProcedureName;
+  }
+  EXPECT_FALSE(Report().BugReportText.empty()) << "the report was made";
+  StopReporterUnits();
+}
+
 // The leak report runs after the reporter's shut-down, on a registry made again from the
 // program's data. The options the program changed while it ran travel there in a file of the
-// temporary folder, which is gone once the tracker ends; a damaged file leaves the program's own
-// options in force and the report still runs.
+// temporary folder, made by the shut-down, and gone with its folder once the tracker ends; a
+// damaged file leaves the program's own options in force and the report still runs. Another
+// run's file in the folder keeps the folder, and that file, where they are.
 TEST_F(LeakTracker, TheLeakReportKeepsTheOptionsTheProgramLeftAtItsEnd) {
   const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "leak-options";
   std::filesystem::remove_all(folder);
@@ -395,23 +456,30 @@ TEST_F(LeakTracker, TheLeakReportKeepsTheOptionsTheProgramLeftAtItsEnd) {
   setenv("TMPDIR", folder.c_str(), 1);
   const struct {
     const char* name;
-    bool damaged;
-  } cases[] = {{"as left", false}, {"damaged", true}};
+    bool damaged, anotherRun;
+  } cases[] = {{"as left", false, false}, {"damaged", true, false}, {"beside another run's file", false, true}};
   for (const auto& c : cases) {
     StartReporterUnits();
+    EXPECT_TRUE(std::filesystem::is_empty(folder)) << c.name << ": the start makes nothing there";
     const std::string own = CurrentZuroriZodOptions().MailSubject;
     CurrentZuroriZodOptions().Set(&TZuroriZodModuleOptions::MailSubject, "Changed while running");
     StopReporterUnits();
     const std::vector<std::filesystem::path> left = BinFilesUnder(folder);
     ASSERT_EQ(left.size(), 1u) << c.name;
     if (c.damaged) std::ofstream(left[0], std::ios::binary | std::ios::trunc) << "ZZ";
+    const std::filesystem::path another = left[0].parent_path() / "0000BEEF00400000.bin";
+    if (c.anotherRun) std::ofstream(another, std::ios::binary) << "ZZ";
     ASSERT_TRUE(LeakCallbacks().OnLeaksBegin && LeakCallbacks().OnLeaksEnd && LeakCallbacks().OnLeakTrackerDone);
     LeakCallbacks().OnLeaksBegin();
     EXPECT_EQ(CurrentZuroriZodOptions().MailSubject, c.damaged ? own : "Changed while running") << c.name;
     LeakCallbacks().OnLeaksEnd();
     EXPECT_FALSE(IsReporterRunning()) << c.name;
     LeakCallbacks().OnLeakTrackerDone();
-    EXPECT_TRUE(BinFilesUnder(folder).empty()) << c.name;
+    if (c.anotherRun) {
+      EXPECT_EQ(BinFilesUnder(folder), std::vector<std::filesystem::path>{another}) << c.name;
+      std::filesystem::remove_all(another.parent_path());
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(folder)) << c.name << ": nothing is left";
   }
   unsetenv("TMPDIR");
   std::filesystem::remove_all(folder);

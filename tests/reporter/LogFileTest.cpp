@@ -484,6 +484,20 @@ TEST_F(LogFiles, TwoProgramsReportingAtOnceKeepEveryReport) {
       EXPECT_TRUE(ids.count(prefix + std::to_string(round))) << prefix << round << " was lost";
 }
 
+// The lock that guards a save lives beside the log only while the save holds it: afterwards the
+// log stands alone.
+TEST_F(LogFiles, ASaveLeavesNoLockFileBesideTheLog) {
+  {
+    TLogFile log(Name, false);
+    ASSERT_TRUE(log.Locked());
+    EXPECT_TRUE(FileExists(Name + ".lock"));
+    log.AddReport(MakeReport("A1"), -1);
+    log.SaveToFile();
+  }
+  EXPECT_FALSE(FileExists(Name + ".lock"));
+  EXPECT_EQ(TLogFile(Name, true).ReportCount(), 1);
+}
+
 // A program whose log another program keeps locked longer than the wait does not wait for ever:
 // it keeps each report in a file of its own beside the log and ends. Every load of the log shows
 // those reports after the log's own, oldest first; the next save by a program that has the lock

@@ -8,9 +8,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/runtime/DateTime.h"
@@ -584,12 +589,12 @@ TEST_F(FileUtilsTest, DiskSpaceOfAFolder) {
 }
 
 // Another process trying the lock without waiting fails while a guard holds it, and succeeds
-// after the guard ends.
+// after the guard ends (on a file of its own: the guard's is gone with it).
 TEST_F(FileUtilsTest, AFileLockHoldsUntilItsEnd) {
   auto othersCanLock = [this] {
     const pid_t child = fork();
     if (child == 0) {
-      const int fd = open(Path("log.lock").c_str(), O_RDWR | O_CLOEXEC);
+      const int fd = open(Path("log.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
       _exit(fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
     }
     int status = 0;
@@ -641,6 +646,45 @@ TEST_F(FileUtilsTest, AFileLockWaitsForAnotherProcessOnlyAsLongAsAsked) {
   TFileLock lock(Path("log.lock"), 3000);
   EXPECT_TRUE(lock.Held());
   EXPECT_LT(GetTickCount64() - before, 1000u);
+}
+
+// The lock file goes with its holder, whether another waited for it or not. A waiter that got
+// the lock of the file its holder removed takes the file under the name instead, so that while
+// it holds, the name is locked: a third guard trying without waiting gets nothing.
+TEST_F(FileUtilsTest, ALockFileGoesWithItsHolderAndAWaiterHoldsTheNameAfterIt) {
+  const std::string name = Path("log.lock");
+  { TFileLock lock(name); }
+  EXPECT_FALSE(FileExists(name)) << "the holder's end leaves no file";
+  auto held = std::make_unique<TFileLock>(name);
+  ASSERT_TRUE(held->Held());
+  std::atomic<bool> checked{false}, heldByWaiter{false}, thirdHeld{true}, fileWhileHeld{false};
+  std::thread waiter([&] {
+    TFileLock lock(name, 60000);
+    heldByWaiter = lock.Held();
+    fileWhileHeld = FileExists(name);
+    thirdHeld = TFileLock(name, 0).Held();
+    checked = true;
+  });
+  // The holder ends once the waiter has the file open and waits on it: two of this process's
+  // descriptors name the file then.
+  auto openedTwice = [&name] {
+    int opened = 0;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+      std::error_code error;
+      if (fs::read_symlink(entry.path(), error) == fs::path(name)) ++opened;
+    }
+    return opened == 2;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!openedTwice() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  EXPECT_TRUE(openedTwice()) << "the waiter never opened the file";
+  held.reset();
+  waiter.join();
+  EXPECT_TRUE(checked);
+  EXPECT_TRUE(heldByWaiter);
+  EXPECT_TRUE(fileWhileHeld) << "the waiter holds a file under the name";
+  EXPECT_FALSE(thirdHeld) << "two guards held the name at once";
+  EXPECT_FALSE(FileExists(name));
 }
 
 namespace {

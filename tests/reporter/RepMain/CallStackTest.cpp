@@ -160,15 +160,21 @@ TEST(CallStack, AStackStartAboveItsTopScansNothingAndTheExceptionComesFirst) {
 
 // The clean-up of stale return addresses, over line items made by hand. Each row lists a scan's
 // items from the stack pointer upwards as "procedure+lineoffset", "*" marking a procedure's entry
-// found by following the call of the item above it, and "|" where the first thread's live stack
-// ends and its creator's saved stack begins; the row gives the items left shown.
+// found by following the call of the item above it, "!" the exception's item on a procedure's
+// first line (line offset 0), and "|" where the first thread's live stack ends and its creator's
+// saved stack begins; the row gives the items left shown.
 TEST(CallStack, AnEntryHidesWhatLiesBetweenItAndTheCallsInsideItsProcedure) {
   struct TCase {
     const char* Name;
     std::vector<std::string> Items, Shown;
   };
   const std::vector<TCase> cases = {
-      {"between the call inside and the entry", {"P+3", "X+2", "Y+1", "P*", "Q+4"}, {"P+3", "P*", "Q+4"}},
+      // The entry names the frame its call inside shows already.
+      {"between the call inside and the entry", {"P+3", "X+2", "Y+1", "P*", "Q+4"}, {"P+3", "Q+4"}},
+      {"the entry right after the call inside", {"P+1", "P*", "Q+4"}, {"P+1", "Q+4"}},
+      {"the exception on the procedure's first line", {"P!", "P*", "Q+4"}, {"P!", "Q+4"}},
+      // A recursion: the inner frame's entry goes, the outer frame's call site stays.
+      {"a procedure that calls itself", {"P+2", "P*", "P+2", "Q+4"}, {"P+2", "P+2", "Q+4"}},
       // Without a call inside the procedure, what lies below its entry are the frames it
       // called: in a creator's saved stack as much as in the first one.
       {"no call inside: nothing hidden in a later group",
@@ -176,7 +182,7 @@ TEST(CallStack, AnEntryHidesWhatLiesBetweenItAndTheCallsInsideItsProcedure) {
        {"W+1", "X+2", "Y+1", "P*", "Q+4"}},
       {"the first group has nothing before it", {"X+2", "Y+1", "P*", "Q+4"}, {"X+2", "Y+1", "P*", "Q+4"}},
       {"another group is never crossed", {"P+3", "|", "X+2", "P*", "Q+4"}, {"P+3", "X+2", "P*", "Q+4"}},
-      {"a call inside in the same later group", {"W+1", "|", "P+3", "X+2", "P*", "Q+4"}, {"W+1", "P+3", "P*", "Q+4"}},
+      {"a call inside in the same later group", {"W+1", "|", "P+3", "X+2", "P*", "Q+4"}, {"W+1", "P+3", "Q+4"}},
       // A call site on a procedure's first line also has line offset 0: a stale one above the
       // creator's real frames leaves them shown.
       {"a call on a first line is no entry",
@@ -200,7 +206,8 @@ TEST(CallStack, AnEntryHidesWhatLiesBetweenItAndTheCallsInsideItsProcedure) {
       item->UnitName = "U.cpp";
       item->ProcedureName = text.substr(0, 1);
       item->CallTarget = text[1] == '*';
-      item->LineOffset = item->CallTarget ? 0 : static_cast<uint32_t>(std::stoi(text.substr(2)));
+      item->ExceptionItem = text[1] == '!';
+      item->LineOffset = text[1] != '+' ? 0 : static_cast<uint32_t>(std::stoi(text.substr(2)));
       item->Line = 10 + item->LineOffset;
       list.Add(std::move(item));
     }
@@ -209,8 +216,9 @@ TEST(CallStack, AnEntryHidesWhatLiesBetweenItAndTheCallsInsideItsProcedure) {
     for (int32_t i = 0; i < list.Count(); ++i) {
       const TCallStackItem& item = list.Items(i);
       if (item.DetailLevel == 0) continue;
-      shown.push_back(item.ProcedureName +
-                      (item.CallTarget ? std::string("*") : "+" + std::to_string(item.LineOffset)));
+      shown.push_back(item.ProcedureName + (item.CallTarget      ? std::string("*")
+                                            : item.ExceptionItem ? std::string("!")
+                                                                 : "+" + std::to_string(item.LineOffset)));
     }
     EXPECT_EQ(shown, c.Shown) << c.Name;
   }

@@ -353,12 +353,16 @@ int main(int argc, char** argv) {
   // The program's end runs the leak report after the reporter's; no block of this function may
   // still be held then, or it would be reported too.
   if (mode == "leak-options") {
-    Trace(std::string("options saved ") + (FileExists(LeakDataFileName()) ? "yes" : "no"));
+    const std::string saved = LeakCallbacks().DataFileName;
+    Trace(std::string("options saved ") + (FileExists(saved) ? "yes" : "no"));
     LeakTrackerUnitDone();
-    Trace(std::string("options file after the leak report ") + (FileExists(LeakDataFileName()) ? "kept" : "gone"));
+    Trace(std::string("options file after the leak report ") + (FileExists(saved) ? "kept" : "gone"));
   }
   // This mode ends without the leak report, which would remove the options left for it.
-  if (mode == "units") DeleteFile(LeakDataFileName());
+  if (const std::string saved = LeakCallbacks().DataFileName; mode == "units" && !saved.empty()) {
+    DeleteFile(saved);
+    RemoveDir(ExtractFilePath(saved));
+  }
   Trace("end");
   return 0;
 }

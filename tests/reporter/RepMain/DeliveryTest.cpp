@@ -7,6 +7,7 @@
 #include "platform/runtime/DateTime.h"
 #include "platform/runtime/FileUtils.h"
 #include "platform/runtime/Processes.h"
+#include "platform/runtime/SysTime.h"
 #include "reporter/RepMain.h"
 #include "reporter/RepSockets.h"
 #include "reporter/RepWebTools.h"
@@ -274,6 +275,28 @@ TEST_F(DeliveryTest, SendThreadEndsTheReportAlsoWhenDeliveryRaises) {
   DeliveryFiles() = saved;
   EXPECT_FALSE(fs::exists(screenshot));
   EXPECT_EQ(Report().CurrentCallStack, nullptr);
+}
+
+// A fault's report is delivered in the exception thread while the faulting thread waits for it:
+// however long the server stays silent (45 s here, the clock moved by hand while the upload is
+// under way), the thread waits on; the limit runs again from the delivery's end.
+TEST_F(DeliveryTest, AFaultWaitsForItsReportAsLongAsTheDeliveryRuns) {
+  SetTestClock(true);
+  KeepFaultHandlerWaiting();  // the fault reached the exception thread
+  std::vector<bool> waits;
+  GlobalEvents().ExceptionActionNotify = [&](TZuroriZodExceptionRecord*, int32_t action, bool&) {
+    if (action != 6) return;
+    AdvanceTestClock(45000);
+    waits.push_back(FaultHandlerWaitsOn());
+  };
+  SendReport();
+  EXPECT_EQ(waits, std::vector<bool>{true});
+  EXPECT_TRUE(fs::exists(Root / "report.bin"));
+  AdvanceTestClock(kFaultReportLimitMs - 1);
+  EXPECT_TRUE(FaultHandlerWaitsOn());
+  AdvanceTestClock(1);
+  EXPECT_FALSE(FaultHandlerWaitsOn());
+  SetTestClock(false);
 }
 
 // A logged report: a header item and a call-stack table, what the log's XML export reads.

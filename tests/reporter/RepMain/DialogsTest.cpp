@@ -182,6 +182,30 @@ TEST_F(ReportDialogs, ClassicDialogResultsRowByRow) {
   }
 }
 
+// A fault's report holds the faulting thread in its signal handler: it waits while the dialog
+// waits for the user, however long the user takes (45 s here, the clock moved by hand a second
+// at a time and the dialog's loop woken to serve its timers), and gives up once no window has
+// given a sign of life for the limit.
+TEST_F(ReportDialogs, AFaultWaitsForItsDialogAsLongAsTheUserTakesAndNoLonger) {
+  SetTestClock(true);
+  KeepFaultHandlerWaiting();  // the fault reached the exception thread
+  Run([](HWND dialog) {
+    for (int second = 1; second <= 45; ++second) {
+      AdvanceTestClock(1000);
+      PostMessage(dialog, WM_NULL, 0, 0);
+      if (!ServeUntil([] { return FaultHandlerWaitsOn(); })) {
+        ADD_FAILURE() << "the faulting thread gave up " << second << " s after the fault";
+        break;
+      }
+    }
+    Click(dialog, 1001);
+  });
+  // The dialog has gone: the last sign came at the last second at the latest.
+  AdvanceTestClock(kFaultReportLimitMs);
+  EXPECT_FALSE(FaultHandlerWaitsOn());
+  SetTestClock(false);
+}
+
 // The rich-edit control's library is held while a report's dialog shows, and only then.
 TEST_F(ReportDialogs, TheRichEditLibraryIsHeldWhileADialogShows) {
   // A program has its windows, and with them the window system's libraries, before a report.

@@ -346,6 +346,20 @@ TEST_F(ReportText, TrapsOfTheLayout) {
          EXPECT_NE(r.Cpu.find("\r\nR15: ????            \r\n"), std::string::npos);
          EXPECT_TRUE(r.Cpu.ends_with(std::string(34, '-') + "   " + std::string(83, '-') + "\r\n"));
        }},
+      // The fault inside a library routine without a name: the lookup knows only the module.
+      // The Line column is 5 wide without "215[3]" ("12[0]", "40[1]"); the others keep theirs.
+      {"the exception's item heads its group and is listed however little is known of it",
+       [](ReportText& t) {
+         TCallStackItem& item = t.Stack.Items(0);
+         item.DetailLevel = 1, item.UnitName = item.ClassName = item.ProcedureName = "", item.Line = 0;
+       },
+       [](const TBugReportTexts& r) {
+         EXPECT_NE(r.Sections.find("\r\n|*Exception Thread: ID=100; Priority=0; Class=; [Main]"), std::string::npos);
+         EXPECT_EQ(r.Sections.find("Running Thread: ID=100"), std::string::npos);
+         EXPECT_NE(r.Sections.find("\r\n|00000000004011A0|demo     |           |     |                |     |\r\n"),
+                   std::string::npos)
+             << r.Sections;
+       }},
       {"a long Handle title widens the handles", [](ReportText& t) { t.Options.Texts[126] = "Module Handle Value"; },
        [](const TBugReportTexts& r) {
          EXPECT_NE(r.Sections.find("\r\n|0000000000000400000|demo     |"), std::string::npos);

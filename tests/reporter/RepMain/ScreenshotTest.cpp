@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/gdi/Gdi.h"
+#include "platform/runtime/FileUtils.h"
 #include "platform/runtime/Modules.h"
 #include "platform/user/User.h"
 #include "reporter/RepMain.h"
@@ -352,6 +353,25 @@ TEST(Screenshot, TheCursorIsDrawnInAtItsHotSpot) {
   ReleaseScreenshot();
   RememberScreenshotFocus(nullptr, nullptr);
   DestroyCursor(cursor);
+}
+
+// The report's folder goes once nothing is left in it, and the next report gets a new one; a
+// file still in it keeps it.
+TEST(Screenshot, TheReportFolderGoesOnceEmptyAndComesAgainWhenAskedFor) {
+  const std::string first = ReportTempFolder();
+  ASSERT_FALSE(first.empty());
+  const std::string file = first + "Screenshot.png";
+  std::ofstream(file) << "picture";
+  RemoveReportTempFolder();
+  EXPECT_TRUE(DirectoryExists(first));
+  EXPECT_EQ(ReportTempFolder(), first);
+  ASSERT_TRUE(DeleteFile(file));
+  RemoveReportTempFolder();
+  EXPECT_FALSE(DirectoryExists(first));
+  const std::string second = ReportTempFolder();
+  EXPECT_TRUE(DirectoryExists(second));
+  RemoveReportTempFolder();
+  EXPECT_FALSE(DirectoryExists(second));
 }
 
 TEST(Screenshot, TheFileGoesIntoAPrivateFolderAndNeverThroughALink) {
