@@ -12,6 +12,7 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -189,6 +190,61 @@ TEST_F(RunningReporter, AThreadObjectsReportNamesItsClass) {
   worker.WaitFor();
   const std::string line = ThreadLine(text, worker.ThreadID());
   EXPECT_NE(line.find("; Class=TNamedWorker"), std::string::npos) << line << "\n" << text;
+}
+
+// A worker that runs until it is told to end; it touches none of its own members, so that it
+// may be destroyed while it runs.
+std::atomic<bool> gStillRunningWorkerRuns{false};
+class TStillRunningWorker : public TThread {
+ public:
+  CLASS_INFO(TStillRunningWorker, TThread)
+  TStillRunningWorker() : TThread(true) {}
+
+ protected:
+  void Execute() override {
+    gStillRunningWorkerRuns = true;
+    while (!Terminated()) Sleep(1);
+  }
+};
+
+// The reporter's own hook for a thread object being freed, and what the test does first in it.
+void (*gReportersFreedHook)(TThread*) = nullptr;
+std::function<void(TThread*)> gBeforeFreedHook;
+void ObservedFreedHook(TThread* object) {
+  if (gBeforeFreedHook) gBeforeFreedHook(object);
+  gReportersFreedHook(object);
+}
+
+// A report made while a thread object is destroyed (its thread still running, the object
+// already past its own class's destructor) still names the thread by the object's class,
+// whether the object is deleted or destroyed where it lies.
+TEST_F(RunningReporter, AThreadObjectBeingDestroyedIsStillNamedByItsClass) {
+  TRuntimeHooks hooks = ReporterHooks();
+  gReportersFreedHook = hooks.ThreadObjectFreed;
+  hooks.ThreadObjectFreed = ObservedFreedHook;
+  const TRuntimeHooks previous = SetRuntimeHooks(hooks);
+  std::string named;
+  gBeforeFreedHook = [&named](TThread* object) { named = ReportThreadFacts(object->ThreadID()).ClassName; };
+  const struct {
+    const char* How;
+    bool Deleted;
+  } cases[] = {{"deleted", true}, {"destroyed where it lies", false}};
+  for (const auto& c : cases) {
+    named = "(not read)";
+    gStillRunningWorkerRuns = false;
+    std::optional<TStillRunningWorker> inPlace;
+    TStillRunningWorker* worker = c.Deleted ? new TStillRunningWorker : &inPlace.emplace();
+    worker->Start();
+    for (int i = 0; i < 10000 && !gStillRunningWorkerRuns.load(); ++i) Sleep(1);
+    ASSERT_TRUE(gStillRunningWorkerRuns.load()) << c.How;
+    if (c.Deleted)
+      delete worker;
+    else
+      inPlace.reset();
+    EXPECT_EQ(named, "TStillRunningWorker") << c.How;
+  }
+  gBeforeFreedHook = nullptr;
+  SetRuntimeHooks(previous);
 }
 
 __attribute__((noinline)) void ThrowInSynchronizedMethod() { throw EConvertError("thrown in a synchronized method"); }
