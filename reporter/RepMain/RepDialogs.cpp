@@ -26,6 +26,7 @@
 #include "reporter/RepMain/RepAppKind.h"
 #include "reporter/RepMain/RepDetailedDialog.h"
 #include "reporter/RepMain/RepEvents.h"
+#include "reporter/RepMain/RepHooks.h"
 #include "reporter/RepMain/RepInternalErrors.h"
 #include "reporter/RepMain/RepPipeline.h"
 #include "reporter/RepMain/RepRegistry.h"
@@ -964,8 +965,9 @@ void RunSendProgressDialog(bool modal) {
 
 namespace {
 
-// The background send's progress window runs in a thread object of its own, so that a report
-// made meanwhile names that thread by its class as it names the send thread.
+// The background send's progress window runs in a thread object of its own. It is one of the
+// reporter's own threads, which the thread registry never holds: a report made meanwhile
+// neither shows nor freezes it.
 class TSendDialogThread : public TThread {
  public:
   CLASS_INFO(TSendDialogThread, TThread)
@@ -993,7 +995,11 @@ void StartSendProgress(bool modal) {
   if (Report().ReportRunsInline) {
     RunSendProgressDialog(modal);
   } else {
-    auto* thread = new TSendDialogThread(modal);
+    TSendDialogThread* thread = nullptr;
+    {
+      const TCreatingOwnThread own;
+      thread = new TSendDialogThread(modal);
+    }
     thread->SetFreeOnTerminate(true);
     thread->SetPriority(tpHighest);
     thread->Resume();

@@ -477,9 +477,11 @@ bool IsWatchdogThread(uint32_t threadId) { return threadId != 0 && gReporterThre
 
 void StartExceptionThread() {
   if (gExceptionThread.load()) return;
-  SetCreatingOwnThread(true);
-  auto* thread = new TExceptionThread;
-  SetCreatingOwnThread(false);
+  TExceptionThread* thread = nullptr;
+  {
+    const TCreatingOwnThread own;
+    thread = new TExceptionThread;
+  }
   thread->Start();
   gExceptionThread = thread;
 }

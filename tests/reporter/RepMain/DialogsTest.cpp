@@ -354,14 +354,15 @@ class ReportDialogsWithReporter : public ReportDialogs {
   static void TearDownTestSuite() { StopReporterUnits(); }
 };
 
-// A report made while the background progress window is up names the window's thread by its
-// class, as it names the send thread's.
-TEST_F(ReportDialogsWithReporter, TheBackgroundProgressThreadIsNamedByItsClass) {
+// The background progress window's thread is one of the reporter's own: the thread registry
+// never holds it, so a report made while the window is up neither shows nor freezes it. (The
+// send thread is no such thread: it stays registered under its class.)
+TEST_F(ReportDialogsWithReporter, TheBackgroundProgressThreadStaysOutOfTheThreadRegistry) {
   const HWND progress = StartBackgroundProgress();
   ASSERT_TRUE(progress);
   const TReportThreadFacts facts = ReportThreadFacts(GetWindowThreadProcessId(progress, nullptr));
-  EXPECT_TRUE(facts.Registered);
-  EXPECT_EQ(facts.ClassName, "TSendDialogThread");
+  EXPECT_FALSE(facts.Registered);
+  EXPECT_EQ(facts.ClassName, "");
   EXPECT_FALSE(facts.MainThread);
   ASSERT_TRUE(CloseBackgroundProgress(progress));
 }

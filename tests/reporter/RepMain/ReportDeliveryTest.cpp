@@ -132,6 +132,22 @@ TEST_F(DeliveredReport, ATrackersNewEntryCarriesTheProgramsVersionAndTheSystem) 
 
 // ---- Sending in the background ----
 
+// The thread that sends in the background is the program's to show and freeze in a report made
+// meanwhile, as a thread of its class: unlike the reporter's own threads it is registered.
+TEST_F(DeliveredReport, TheBackgroundSendThreadIsRegisteredUnderItsClass) {
+  SendInTheBackground();
+  TReportThreadFacts facts;
+  GlobalEvents().ExceptionActionNotify = [&](TZuroriZodExceptionRecord*, int32_t action, bool& execute) {
+    if (action != 4) return;
+    execute = false;
+    facts = ReportThreadFacts(GetCurrentThreadId());
+  };
+  ReportError("sent in the background");
+  { const TReportLock ended; }  // after the send thread, which holds it while it sends
+  EXPECT_TRUE(facts.Registered);
+  EXPECT_EQ(facts.ClassName, "TSendThread");
+}
+
 // The reporter ends right after a report whose send thread has not yet taken the general lock
 // (the raising thread has only just let it go): the end waits for that delivery instead of
 // freeing the report's lists under it and removing the fault handlers it may need.
