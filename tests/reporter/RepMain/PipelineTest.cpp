@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -276,6 +277,59 @@ TEST_F(RunningReporter, AnExceptionOfASynchronizedMethodIsReportedWhereTheMethod
   EXPECT_EQ(message, "thrown in a synchronized method");
   ASSERT_FALSE(procedures.empty());
   EXPECT_EQ(procedures.front(), "ThrowInSynchronizedMethod");
+}
+
+__attribute__((noinline)) void ThrowInFirstSynchronizedMethod() { throw EConvertError("first method"); }
+__attribute__((noinline)) void ThrowInSecondSynchronizedMethod() { throw EConvertError("second method"); }
+
+class TMethodSynchronizer : public TThread {
+ public:
+  CLASS_INFO(TMethodSynchronizer, TThread)
+  explicit TMethodSynchronizer(void (*method)()) : TThread(true), FMethod(method) {}
+
+ protected:
+  void Execute() override {
+    Synchronize([this] { FMethod(); });
+  }
+
+ private:
+  void (*FMethod)();
+};
+
+std::atomic<int> gQueuedSynchronizeCalls{0};
+void (*gWakeMainThreadBefore)() = nullptr;
+void CountQueuedCall() {
+  ++gQueuedSynchronizeCalls;
+  if (gWakeMainThreadBefore) gWakeMainThreadBefore();
+}
+
+// The main thread runs the methods of two threads one after the other before either raises its
+// exception again: each thread's report shows where its own method raised.
+TEST_F(RunningReporter, TwoSynchronizedMethodsThatRaiseInARowAreEachReportedWhereTheyRaised) {
+  std::mutex lock;
+  std::map<std::string, std::string> raisedIn;  // message -> first procedure with a line
+  GlobalEvents().ExceptionNotify = [&](TZuroriZodExceptionRecord* record, bool&) {
+    std::string procedure;
+    for (int32_t i = 0; i < record->CallStack->Count() && procedure.empty(); ++i)
+      if (record->CallStack->Items(i).DetailLevel == 4) procedure = record->CallStack->Items(i).ProcedureName;
+    std::lock_guard guard(lock);
+    raisedIn[dynamic_cast<const Exception*>(record->ExceptionObject)->Message()] = procedure;
+  };
+  gQueuedSynchronizeCalls = 0;
+  gWakeMainThreadBefore = WakeMainThread;
+  WakeMainThread = CountQueuedCall;
+  TMethodSynchronizer first(ThrowInFirstSynchronizedMethod), second(ThrowInSecondSynchronizedMethod);
+  first.Start();
+  second.Start();
+  // Both calls wait in the queue; one pass runs them both.
+  for (int i = 0; i < 10000 && gQueuedSynchronizeCalls.load() < 2; ++i) Sleep(1);
+  WakeMainThread = gWakeMainThreadBefore;
+  ASSERT_EQ(gQueuedSynchronizeCalls.load(), 2);
+  EXPECT_TRUE(CheckSynchronize());
+  first.WaitFor();
+  second.WaitFor();
+  EXPECT_EQ(raisedIn, (std::map<std::string, std::string>{{"first method", "ThrowInFirstSynchronizedMethod"},
+                                                          {"second method", "ThrowInSecondSynchronizedMethod"}}));
 }
 
 // ---- Waiting for the report ----
