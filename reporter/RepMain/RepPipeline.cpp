@@ -770,8 +770,9 @@ void ShowReportWindows(bool viaHelper) {
 }
 
 // The screenshot's file, the clipboard and the sending, or all of it handed to the helper;
-// returns whether the report is sent.
-bool DeliverReport(TObject* object, bool viaHelper, std::string& helperScreenshot) {
+// returns whether the report is sent. A tracker files the exception's type and message as the
+// report's header shows them (the system's record makes a fault's message).
+bool DeliverReport(TObject* object, const TExceptionRecord* osRecord, bool viaHelper, std::string& helperScreenshot) {
   TReportState& r = Report();
   const TZuroriZodModuleOptions& options = ReportOptions();
   if (ReportIsToBeSent()) {
@@ -782,7 +783,7 @@ bool DeliverReport(TObject* object, bool viaHelper, std::string& helperScreensho
   ReleaseScreenshot();
   const bool send = ReportIsToBeSent();
   r.PipelineStep = 16;
-  if (send) KeepTrackerTexts(ExceptionTypeText(object), r.LastMessageText);
+  if (send) KeepTrackerTexts(ExceptionTypeText(object), ExceptionMessageText(object, osRecord));
   if (viaHelper) {
     // The helper copies, delivers and deletes the picture; this process only hands over.
     helperScreenshot = std::exchange(DeliveryFiles().Screenshot, std::string());
@@ -797,7 +798,8 @@ bool DeliverReport(TObject* object, bool viaHelper, std::string& helperScreensho
 
 // The report the reporter handles: counted, stored, shown and delivered; returns whether it is
 // sent. A raising thread held for the report goes on once the report is kept.
-bool HandleReport(TObject* object, bool viaHelper, std::string& helperScreenshot, THeldThreads& held) {
+bool HandleReport(TObject* object, const TExceptionRecord* osRecord, bool viaHelper, std::string& helperScreenshot,
+                  THeldThreads& held) {
   TReportState& r = Report();
   const TZuroriZodModuleOptions& options = ReportOptions();
   RecordRepeatAndCustomData();
@@ -815,7 +817,7 @@ bool HandleReport(TObject* object, bool viaHelper, std::string& helperScreenshot
   ShowReportWindows(viaHelper);
   AddReproduceNotes();
   if (options.WriteLogFile) UpdateLoggedReport(logged);
-  return DeliverReport(object, viaHelper, helperScreenshot);
+  return DeliverReport(object, osRecord, viaHelper, helperScreenshot);
 }
 
 }  // namespace
@@ -852,7 +854,8 @@ uint8_t RunReportPipeline(TObject* object, uintptr_t address, bool isLanguageRai
         viaHelper = ComposeReportRecord(params);
         AnnounceReport(kind, params);
         r.PipelineStep = 8;
-        if (r.ReporterHandles) send = HandleReport(object, viaHelper, helperScreenshot, frozen);
+        if (r.ReporterHandles)
+          send = HandleReport(object, params.OsExceptionRecord, viaHelper, helperScreenshot, frozen);
         if (!r.ReporterHandles) result = 1;
         frozen.Resume();
         r.PipelineStep = 17;

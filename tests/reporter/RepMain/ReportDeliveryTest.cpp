@@ -1,10 +1,11 @@
-// Whole reports delivered by the reporter running in this test program: what a tracker receives
-// of a report, and reports sent in the background (SendFlags bit 7) while another report comes
+// Whole reports delivered by the reporter running in this test program: what a tracker of each
+// kind receives of a report, and reports sent in the background (SendFlags bit 7) while another report comes
 // or the reporter ends.
 #include <gtest/gtest.h>
 #include <sys/utsname.h>
 
 #include <atomic>
+#include <cstdio>
 #include <fstream>
 #include <mutex>
 #include <string>
@@ -64,15 +65,6 @@ class DeliveredReport : public ::testing::Test {
 
 // ---- A tracker's new entry ----
 
-// The value of a field of a multipart body ("" when the body has none).
-std::string FormValue(const std::string& body, const std::string& name) {
-  const std::string head = "name=\"" + name + "\";\r\n\r\n";
-  const size_t at = body.find(head);
-  if (at == std::string::npos) return "";
-  const size_t start = at + head.size();
-  return body.substr(start, body.find("\r\n", start) - start);
-}
-
 // The system's name as /etc/os-release gives it, without its quotes.
 std::string OsReleaseName() {
   std::ifstream in("/etc/os-release");
@@ -85,11 +77,12 @@ std::string OsReleaseName() {
   return "";
 }
 
-// A tracker that has no entry of the report yet: logged in, project chosen, nothing found, the
-// new-entry page, then the posted entry.
+// A tracker of each kind that has no entry of the report yet: logged in, project chosen, nothing
+// found, the new-entry page, then the posted entry (and a Bugzilla bug's attachment).
 THttpMock::TPage NewEntryPage(const std::string& method, const std::string& target) {
   const std::string path = target.substr(0, target.find('?'));
   const std::string document = path.substr(path.rfind('/') + 1);
+  // Mantis
   if (document == "login.php") return {302, "", "login_select_proj_page.php"};
   if (document == "login_select_proj_page.php") return {200, "<select name=\"project_id\"></select>"};
   if (document == "set_project.php") return {302, "", "my_view_page.php"};
@@ -98,7 +91,42 @@ THttpMock::TPage NewEntryPage(const std::string& method, const std::string& targ
   if (document == "view_all_bug_page.php") return {200, "<input name=\"reset_query_button\">"};
   if (document == "bug_report_advanced_page.php") return {200, "<input name=\"file\" type=\"file\">"};
   if (method == "POST" && document == "bug_report.php") return {200, "<a href=\"view.php?id=12\">12</a>"};
+  // Bugzilla
+  if (document == "enter_bug.cgi" && method == "POST") return {200, "<a href=\"relogin.cgi\">log out</a>"};
+  if (document == "buglist.cgi") return {200, "<a href=\"query.cgi?format=advanced\">Search</a>"};
+  if (document == "enter_bug.cgi")
+    return {200, "<form action=\"post_bug.cgi\"><input name=\"product\" value=\"Wave Lab\">"};
+  if (document == "post_bug.cgi") return {200, "<a href=\"show_bug.cgi?id=5\">5</a><input name=\"id\" value=\"5\">"};
+  if (document == "attachment.cgi") return {200, "<a href=\"attachment.cgi?id=1\">"};
+  // FogBugz
+  if (document == "default.asp" && method == "POST" && target.find("preSubmitBug") != std::string::npos)
+    return {200, "<a href=\"default.asp?command=resolve\">"};
+  if (document == "default.asp" && method == "POST") return {200, "<a href=\"default.asp?pre=preLogOff\">"};
+  if (document == "default.asp" && target.find("pre=preSearch") != std::string::npos)
+    return {200, "<form action=\"default.asp?searchFor=x\">"};
+  if (document == "default.asp") return {200, "<input name=\"command\" value=\"new\">"};
   return {404, "missing"};
+}
+
+// Files reports with a tracker of the given kind (6 Mantis, 4 Bugzilla, 5 FogBugz) on the mock.
+void UseTracker(const THttpMock& tracker, uint8_t kind) {
+  TZuroriZodModuleOptions& options = CurrentZuroriZodOptions();
+  options.Set(&TZuroriZodModuleOptions::MailMethod, 0);
+  options.Set(&TZuroriZodModuleOptions::WebMethod, kind);
+  options.Set(&TZuroriZodModuleOptions::WebAddress, tracker.Base());
+  options.Set(&TZuroriZodModuleOptions::WebServerPort, 0);
+  options.Set(&TZuroriZodModuleOptions::ProxyAddress, "");
+  options.Set(&TZuroriZodModuleOptions::TrackerProjectName, "Wave Lab");
+  // Each report goes out, though it is the one before raised again.
+  options.Set(&TZuroriZodModuleOptions::LogFlags, static_cast<decltype(options.LogFlags)>(options.LogFlags & ~1));
+}
+
+// The last request that begins with the given method and target.
+std::string PostedEntry(THttpMock& tracker, const std::string& start) {
+  std::string entry;
+  for (const std::string& request : tracker.Requests())
+    if (request.rfind(start, 0) == 0) entry = request;
+  return entry;
 }
 
 // The entry carries the program's version (this test program's version data, which a release
@@ -107,27 +135,75 @@ TEST_F(DeliveredReport, ATrackersNewEntryCarriesTheProgramsVersionAndTheSystem) 
   THttpMock tracker([](const std::string& method, const std::string& target, const std::string&) {
     return NewEntryPage(method, target);
   });
-  TZuroriZodModuleOptions& options = CurrentZuroriZodOptions();
-  options.Set(&TZuroriZodModuleOptions::MailMethod, 0);
-  options.Set(&TZuroriZodModuleOptions::WebMethod, 6);
-  options.Set(&TZuroriZodModuleOptions::WebAddress, tracker.Base());
-  options.Set(&TZuroriZodModuleOptions::WebServerPort, 0);
-  options.Set(&TZuroriZodModuleOptions::ProxyAddress, "");
-  options.Set(&TZuroriZodModuleOptions::TrackerProjectName, "Wave Lab");
+  UseTracker(tracker, 6);
   std::string bugId;
   GlobalEvents().ExceptionNotify = [&](TZuroriZodExceptionRecord*, bool&) { bugId = Report().ExceptionId; };
   ReportError("bad number");
-  std::string entry;
-  for (const std::string& request : tracker.Requests())
-    if (request.rfind("POST /bug_report.php\n", 0) == 0) entry = request;
+  const std::string entry = PostedEntry(tracker, "POST /bug_report.php\n");
   ASSERT_FALSE(entry.empty()) << "no entry was posted";
   utsname system{};
   ASSERT_EQ(uname(&system), 0);
-  EXPECT_EQ(FormValue(entry, "build"), PROGRAM_VERSION);
-  EXPECT_EQ(FormValue(entry, "summary"), "[v" PROGRAM_VERSION " - 1]: EConvertError (" + bugId + ")");
-  EXPECT_EQ(FormValue(entry, "os"), OsReleaseName());
-  EXPECT_EQ(FormValue(entry, "os_build"), system.release);
-  EXPECT_EQ(FormValue(entry, "description"), "bad number");
+  EXPECT_EQ(PostedField(entry, "build"), PROGRAM_VERSION);
+  EXPECT_EQ(PostedField(entry, "summary"), "[v" PROGRAM_VERSION " - 1]: EConvertError (" + bugId + ")");
+  EXPECT_EQ(PostedField(entry, "os"), OsReleaseName());
+  EXPECT_EQ(PostedField(entry, "os_build"), system.release);
+  EXPECT_EQ(PostedField(entry, "description"), "bad number.");
+}
+
+// What each kind of tracker files of the exception: its type in the summary and its message as
+// the report's header shows it, with its closing period. A fault's message is the one its
+// system record makes, not the words of the exception object.
+TEST_F(DeliveredReport, EveryTrackerFilesTheExceptionAsTheReportsHeaderShowsIt) {
+  THttpMock tracker([](const std::string& method, const std::string& target, const std::string&) {
+    return NewEntryPage(method, target);
+  });
+  const auto address = reinterpret_cast<uintptr_t>(&ReportError);
+  char addressText[17];
+  std::snprintf(addressText, sizeof addressText, "%016llX", static_cast<unsigned long long>(address));
+  const std::string faultText = std::string("Access violation at address ") + addressText +
+                                " in module 'reporter_tests'. Write of address 0000000000000010.";
+  const struct {
+    uint8_t Kind;
+    const char* Entry;  // the request that files the new entry
+    const char* TextField;
+    const char* SummaryField;
+  } trackers[] = {{6, "POST /bug_report.php\n", "description", "summary"},
+                  {4, "POST /post_bug.cgi\n", "comment", "short_desc"},
+                  {5, "POST /default.asp?pre=preSubmitBug\n", "sEvent", "sTitle"}};
+  const struct {
+    const char* What;
+    bool Fault;
+    const char* Message;
+    std::string Type, Text;
+  } reports[] = {{"a raise", false, "bad number", "EConvertError", "bad number."},
+                 {"a raise whose message has its period", false, "Done.", "EConvertError", "Done."},
+                 {"a fault", true, "own words", "EAccessViolation", faultText}};
+  for (const auto& t : trackers) {
+    UseTracker(tracker, t.Kind);
+    for (const auto& r : reports) {
+      SCOPED_TRACE(std::string(r.What) + " to tracker kind " + std::to_string(t.Kind));
+      std::string bugId;
+      GlobalEvents().ExceptionNotify = [&](TZuroriZodExceptionRecord*, bool&) { bugId = Report().ExceptionId; };
+      if (r.Fault) {
+        EAccessViolation fault(r.Message);
+        TExceptionRecord record;
+        record.ExceptionCode = EXCEPTION_ACCESS_VIOLATION;
+        record.ExceptionAddress = address;
+        record.NumberParameters = 2;
+        record.ExceptionInformation[0] = 1;  // a write
+        record.ExceptionInformation[1] = 0x10;
+        TExceptNotifyParams params;
+        params.OsExceptionRecord = &record;
+        HandleReportedException(&fault, address, false, 0, ReporterModuleHandle(), 0, params);
+      } else {
+        ReportError(r.Message);
+      }
+      const std::string entry = PostedEntry(tracker, t.Entry);
+      ASSERT_FALSE(entry.empty()) << "no entry was posted";
+      EXPECT_EQ(PostedField(entry, t.TextField), r.Text);
+      EXPECT_EQ(PostedField(entry, t.SummaryField), "[v" PROGRAM_VERSION " - 1]: " + r.Type + " (" + bugId + ")");
+    }
+  }
 }
 
 // ---- Sending in the background ----
