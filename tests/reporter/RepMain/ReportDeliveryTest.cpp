@@ -7,12 +7,15 @@
 #include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/runtime/SysTime.h"
+#include "platform/user/User.h"
+#include "platform/user/UserInput.h"
 #include "reporter/RepMain.h"
 #include "tests/reporter/MailServers.h"
 
@@ -279,6 +282,90 @@ TEST_F(DeliveredReport, ASecondReportComesAfterTheFirstOnesSendThread) {
   if (second.joinable()) second.join();
   { std::lock_guard ended(GeneralLock()); }  // the last send thread ends under the lock
   EXPECT_EQ(sends, (std::vector<std::string>{"first with its stack", "second with its stack"}));
+}
+
+// ---- The outcome box of a background send ----
+
+// The message boxes on the screen.
+std::vector<HWND> MessageBoxes() {
+  std::vector<HWND> boxes;
+  EnumWindows(
+      [](HWND w, LPARAM list) -> BOOL {
+        if (IsWindowVisible(w) && GetClassName(w) == "TarvolinMessageBox")
+          reinterpret_cast<std::vector<HWND>*>(list)->push_back(w);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&boxes));
+  return boxes;
+}
+
+// Serves the window system (this is the main thread) until the condition holds; false after 10 s.
+bool ServeUntil(const std::function<bool()>& condition) {
+  const uint32_t end = GetTickCount() + 10000;
+  while (!condition()) {
+    if (GetTickCount() > end) return false;
+    ServiceWindowSystem();
+    Sleep(2);
+  }
+  return true;
+}
+
+// A background send tells its outcome in a box and holds the general lock until the user
+// answers it. The user's click is input of the window system, which only the main thread hands
+// on: the main thread that raises meanwhile, or ends the reporter, keeps serving it while it
+// waits for the lock. Should it not, the box is answered from here after 20 s (a deadlock
+// otherwise), and the test fails.
+TEST_F(DeliveredReport, TheMainThreadWaitingBehindABackgroundSendsOutcomeBoxLetsTheUserAnswerIt) {
+  const struct {
+    const char* What;
+    bool Ends;
+  } cases[] = {{"a second report", false}, {"the reporter's end", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    SendInTheBackground();
+    CurrentZuroriZodOptions().Set(&TZuroriZodModuleOptions::SendFlags, 0x82);
+    std::atomic<int> sends{0};
+    GlobalEvents().ExceptionActionNotify = [&](TZuroriZodExceptionRecord*, int32_t action, bool& execute) {
+      if (action != 4) return;
+      execute = false;  // nothing is mailed: the box tells of the failure
+      ++sends;
+    };
+    ReportError("told in a box");
+    HWND box = nullptr;
+    ASSERT_TRUE(ServeUntil([&] {
+      const std::vector<HWND> boxes = MessageBoxes();
+      box = boxes.empty() ? nullptr : boxes.front();
+      return box != nullptr;
+    }));
+    // The user clicks the box's OK button; the window system gives the click to this thread.
+    RECT button;
+    ASSERT_TRUE(GetWindowRect(GetDlgItem(box, IDOK), &button));
+    const POINT at{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
+    DeliverMouseInput(at, TMouseInput::Move);
+    DeliverMouseInput(at, TMouseInput::Down, VK_LBUTTON);
+    DeliverMouseInput(at, TMouseInput::Up, VK_LBUTTON);
+    std::atomic<bool> waited{true}, rescued{false};
+    std::thread rescuer([&] {
+      const uint32_t end = GetTickCount() + 20000;
+      while (waited.load() && GetTickCount() < end) Sleep(5);
+      if (!waited.load()) return;
+      rescued = true;
+      PostMessage(box, WM_COMMAND, IDOK, reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
+    });
+    // The second report sends without a box.
+    CurrentZuroriZodOptions().Set(&TZuroriZodModuleOptions::SendFlags, 0x80);
+    if (c.Ends)
+      StopReporterUnits();
+    else
+      ReportError("raised while the box is up");
+    waited = false;
+    rescuer.join();
+    if (c.Ends) StartReporterUnits();  // for the tests after this one
+    EXPECT_FALSE(rescued.load()) << "the box could not be answered while the main thread waited";
+    { const TReportLock ended; }  // the send threads have sent
+    EXPECT_EQ(sends.load(), c.Ends ? 1 : 2);
+    EXPECT_TRUE(MessageBoxes().empty());
+  }
 }
 
 }  // namespace
