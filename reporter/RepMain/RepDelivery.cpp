@@ -309,8 +309,8 @@ TReportLock::TReportLock(bool waitForSendThreads) : FLock(GeneralLock(), std::de
         std::lock_guard waiting(gWaitingSendsLock);
         sendsWait = waitForSendThreads && gWaitingSends > 0 && std::chrono::steady_clock::now() < sendDeadline;
       }
-      if (!sendsWait) return;
-      // Let go while waiting: the send threads need it.
+      if (!sendsWait && !GivenUpReportRuns()) return;
+      // Let go while waiting: the send threads and the given-up report need it.
       FLock.unlock();
     }
     if (servesWindows) {

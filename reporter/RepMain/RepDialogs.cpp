@@ -1019,7 +1019,8 @@ void StartSendProgress(bool modal) {
 }
 
 // Shows the report's dialog again while a dialog leaves another kind to show; a failure of the
-// dialogs is the reporter's error of the section "GUI" and does not stop the report.
+// dialogs is the reporter's error of the section "GUI" and does not stop the report. A report
+// given up meanwhile is no failure of the dialogs: it ends the report, dialog and all.
 void RunDialogLoop() {
   TReportState& r = Report();
   try {
@@ -1031,6 +1032,8 @@ void RunDialogLoop() {
       beep = false;
       r.DialogReshown = 1;
     }
+  } catch (const TReportAbandoned&) {
+    throw;
   } catch (const Exception& e) {
     r.ActionAllowed = 0;
     SetLastReporterError(eeShowError, "[GUI] " + e.Message());

@@ -61,8 +61,6 @@ std::atomic<bool> gRaisingThreadRuns{true};
 const std::function<void()>* const kRunsHere = reinterpret_cast<const std::function<void()>*>(1);
 std::atomic<const std::function<void()>*> gPendingCallback{nullptr};
 
-struct TReportAbandoned {};
-
 // One report handed to the exception thread; the raising thread waits until Running drops.
 struct TReportRequest {
   TObject* Object = nullptr;
@@ -80,6 +78,19 @@ struct TReportRequest {
   // of the report ends at its next callback, which nobody would run.
   std::atomic<bool> Abandoned{false};
 };
+
+// The given-up reports that the exception thread still runs (at most the one), under its lock:
+// the raising thread gives a report up and the exception thread ends it under the same lock, so
+// that each given-up report is counted out exactly once.
+std::mutex gGivenUpLock;
+int32_t gGivenUpRunning = 0;
+
+void GiveUp(TReportRequest& request) {
+  std::lock_guard lock(gGivenUpLock);
+  if (!request.Running.load() || request.Abandoned.load()) return;
+  request.Abandoned = true;
+  ++gGivenUpRunning;
+}
 
 // The request the exception thread runs; null between requests.
 std::atomic<TReportRequest*> gRunningRequest{nullptr};
@@ -120,7 +131,9 @@ void RunRequest(TReportRequest& request) {
     request.Result = 1;
   }
   gRunningRequest = nullptr;
+  std::lock_guard lock(gGivenUpLock);
   request.Running = 0;
+  if (request.Abandoned.load()) --gGivenUpRunning;
 }
 
 // What a report needs that no fault changes, made once the program has had the time to start:
@@ -475,6 +488,12 @@ bool IsReporterThread(uint32_t threadId) {
 
 bool IsWatchdogThread(uint32_t threadId) { return threadId != 0 && gReporterThreads[rtWatchdog] == threadId; }
 
+bool GivenUpReportRuns() {
+  if (GetCurrentThreadId() == gReporterThreads[rtException].load()) return false;
+  std::lock_guard lock(gGivenUpLock);
+  return gGivenUpRunning > 0;
+}
+
 void StartExceptionThread() {
   if (gExceptionThread.load()) return;
   TExceptionThread* thread = nullptr;
@@ -603,8 +622,9 @@ uint8_t HandleReportedException(TObject* object, uintptr_t address, bool isLangu
       result = request->Result;
     } catch (...) {
       // The wait failed (a window of this thread raised): the report is given up, and its
-      // request, shared with the exception thread, outlives this frame.
-      request->Abandoned = true;
+      // request, shared with the exception thread, outlives this frame. Until its run ends, the
+      // next taker of the general lock waits for it.
+      GiveUp(*request);
     }
     // The program asked to end while the report ran: it still does.
     if (quitDropped) PostQuitMessage(quitCode);

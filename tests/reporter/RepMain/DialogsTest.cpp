@@ -752,6 +752,66 @@ TEST_F(WholeReport, KindOneIsOneMessageBoxAndNoReproduceDialogWhereKindThreeAsks
   }
 }
 
+// A window of the main thread that raises when another thread sends it a message.
+LRESULT RaisingWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_USER + 1) throw EConvertError("raised by a window while the dialog was open");
+  return DefWindowProc(window, message, wParam, lParam);
+}
+
+// A report given up while its dialog is open (its raising thread's wait failed) ends at the
+// dialog's next event, here its Help button: the dialog's window goes with it, and no error of
+// the dialogs ("[GUI]") is recorded, for none failed.
+TEST_F(WholeReport, AReportGivenUpWhileItsDialogIsOpenEndsAtTheDialogsNextEventWithoutAnError) {
+  WNDCLASS wc;
+  wc.lpfnWndProc = RaisingWindowProc;
+  wc.lpszClassName = "RaisingWhileDialogOpen";
+  RegisterClass(wc);
+  HWND window =
+      CreateWindowEx(0, "RaisingWhileDialogOpen", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  TZuroriZodModuleOptions& o = CurrentZuroriZodOptions();
+  TZuroriZodModuleOptions saved{""};
+  saved.Assign(&o);
+  o.Set(&TZuroriZodModuleOptions::DialogKind, uint8_t{2});
+  o.Set(&TZuroriZodModuleOptions::DialogFlags, static_cast<uint16_t>((1 << 3) | (1 << 9)));
+  o.Set(&TZuroriZodModuleOptions::LogFlags, uint8_t{0});
+  o.Set(&TZuroriZodModuleOptions::WriteLogFile, uint8_t{0});
+  o.Set(&TZuroriZodModuleOptions::MailMethod, uint8_t{0});
+  o.Set(&TZuroriZodModuleOptions::WebMethod, uint8_t{0});
+  o.Set(&TZuroriZodModuleOptions::DialogCloseSeconds, 0);
+  ClearLastReporterError();
+  std::atomic<HWND> dialog{nullptr};
+  std::thread user([&] {
+    const auto end = Clock::now() + std::chrono::seconds(10);
+    HWND found = nullptr;
+    while (!found && Clock::now() < end) {
+      for (const TTopWindow& w : ReportWindows())
+        if (w.ClassName == "#32770") found = w.Handle;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    dialog = found;
+    if (!found) return;
+    // The main thread gives the report up, then the user asks for help.
+    DWORD_PTR answer = 0;
+    SendMessageTimeout(window, WM_USER + 1, 0, 0, SMTO_BLOCK, 1000, &answer);
+    PostMessage(found, WM_COMMAND, MAKEWPARAM(1002, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(found, 1002)));
+  });
+  EConvertError error("bad number");
+  TExceptNotifyParams params;
+  EXPECT_EQ(HandleReportedException(&error, reinterpret_cast<uintptr_t>(&ReportStub), true, 0, ReporterModuleHandle(),
+                                    0, params),
+            1)
+      << "given up";
+  EXPECT_TRUE(ServeUntil([] { return !GivenUpReportRuns(); }));
+  user.join();
+  ASSERT_NE(dialog.load(), nullptr);
+  EXPECT_FALSE(IsWindow(dialog.load()));
+  EXPECT_EQ(LastReporterErrorMessage(), "");
+  o.Assign(&saved);
+  DestroyWindow(window);
+  UnregisterClass("RaisingWhileDialogOpen", nullptr);
+}
+
 #else
 
 TEST_F(ReportDialogs, AMissingTemplateIsRecordedAndNoProgressWindowFollows) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -31,6 +32,7 @@
 #include "reporter/RepLogFile.h"
 #include "reporter/RepMain.h"
 #include "tests/TestFiles.h"
+#include "tests/reporter/MailServers.h"
 
 namespace {
 
@@ -372,6 +374,78 @@ TEST_F(RunningReporter, ARaiseWhileWaitingForTheReportGivesItUpCleanly) {
   EXPECT_EQ(Seen, (std::vector<std::string>{"notify", "notify", "custom data"}));
   DestroyWindow(window);
   UnregisterClass("RaisingWhileReported", nullptr);
+}
+
+// A report given up while its delivery runs (its raising thread's wait failed) is still the
+// report in progress until its run ends at its next event: a leak report made meanwhile in
+// another thread, which runs there and then, comes after it and not beside it.
+TEST_F(RunningReporter, AGivenUpReportKeepsTheGeneralLockUntilItsRunEnds) {
+  WNDCLASS wc;
+  wc.lpfnWndProc = RaisingWindowProc;
+  wc.lpszClassName = "RaisingWhileDelivered";
+  RegisterClass(wc);
+  HWND window =
+      CreateWindowEx(0, "RaisingWhileDelivered", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  std::mutex lock;
+  std::condition_variable changed;
+  std::vector<std::string> order;
+  bool leakReported = false;
+  auto note = [&](const std::string& what) {
+    std::lock_guard guard(lock);
+    order.push_back(what);
+    if (what == "leak reported") leakReported = true;
+    changed.notify_all();
+  };
+  // The tracker holds its first answer until the leak report has run, or for 2 s when the leak
+  // report waits as it should; it refuses the login.
+  THttpMock tracker([&](const std::string&, const std::string&, const std::string&) -> THttpMock::TPage {
+    note("tracker asked");
+    {
+      std::unique_lock held(lock);
+      changed.wait_for(held, std::chrono::seconds(2), [&] { return leakReported; });
+    }
+    note("tracker answered");
+    return {200, "Wrong login"};
+  });
+  TZuroriZodModuleOptions& options = CurrentZuroriZodOptions();
+  TZuroriZodModuleOptions saved{""};
+  saved.Assign(&options);
+  options.Set(&TZuroriZodModuleOptions::MailMethod, 0);
+  options.Set(&TZuroriZodModuleOptions::WebMethod, 6);
+  options.Set(&TZuroriZodModuleOptions::WebAddress, tracker.Base());
+  options.Set(&TZuroriZodModuleOptions::ProxyAddress, "");
+  options.Set(&TZuroriZodModuleOptions::SendFlags, 0);
+  std::thread sender;
+  // The last event before the tracker is asked: the raising (main) thread is then made to give
+  // the report up by a message to one of its windows, which raises.
+  GlobalEvents().CustomWebFieldsRequest = [&](TZuroriZodExceptionRecord*, TStrings&) {
+    sender = std::thread([window] {
+      DWORD_PTR answer = 0;
+      SendMessageTimeout(window, WM_USER + 1, 0, 0, SMTO_BLOCK, 5000, &answer);
+    });
+  };
+  GlobalEvents().ExceptionNotify = [&](TZuroriZodExceptionRecord* record, bool& handled) {
+    if (!record->ExceptionObject->InheritsFrom("EMemoryLeak")) return;
+    note("leak reported");
+    handled = false;  // nothing more of it
+  };
+  EXPECT_EQ(ReportConvertError(), 1) << "given up";
+  {
+    std::unique_lock held(lock);
+    ASSERT_TRUE(changed.wait_for(held, std::chrono::seconds(10), [&] { return !order.empty(); }));
+  }
+  std::thread leak([] {
+    EMemoryLeak error("leaked while a report was given up");
+    TExceptNotifyParams params;
+    HandleReportedException(&error, 0, false, 0, ReporterModuleHandle(), 0, params);
+  });
+  leak.join();
+  sender.join();
+  EXPECT_EQ(order, (std::vector<std::string>{"tracker asked", "tracker answered", "leak reported"}));
+  options.Assign(&saved);
+  DestroyWindow(window);
+  UnregisterClass("RaisingWhileDelivered", nullptr);
 }
 
 // ---- Events ----
