@@ -30,6 +30,7 @@
 #include "platform/user/RtfReader.h"
 #include "reporter/RepMain.h"
 #include "tests/reporter/RepMain/DialogReport.h"
+#include "tests/reporter/RepMain/RaisingWindow.h"
 
 namespace {
 
@@ -752,23 +753,12 @@ TEST_F(WholeReport, KindOneIsOneMessageBoxAndNoReproduceDialogWhereKindThreeAsks
   }
 }
 
-// A window of the main thread that raises when another thread sends it a message.
-LRESULT RaisingWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_USER + 1) throw EConvertError("raised by a window while the dialog was open");
-  return DefWindowProc(window, message, wParam, lParam);
-}
-
 // A report given up while its dialog is open (its raising thread's wait failed) ends at the
 // dialog's next event, here its Help button: the dialog's window goes with it, and no error of
 // the dialogs ("[GUI]") is recorded, for none failed.
 TEST_F(WholeReport, AReportGivenUpWhileItsDialogIsOpenEndsAtTheDialogsNextEventWithoutAnError) {
-  WNDCLASS wc;
-  wc.lpfnWndProc = RaisingWindowProc;
-  wc.lpszClassName = "RaisingWhileDialogOpen";
-  RegisterClass(wc);
-  HWND window =
-      CreateWindowEx(0, "RaisingWhileDialogOpen", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-  ASSERT_NE(window, nullptr);
+  const TRaisingWindow window("RaisingWhileDialogOpen");
+  ASSERT_TRUE(window.Made());
   TZuroriZodModuleOptions& o = CurrentZuroriZodOptions();
   TZuroriZodModuleOptions saved{""};
   saved.Assign(&o);
@@ -792,8 +782,7 @@ TEST_F(WholeReport, AReportGivenUpWhileItsDialogIsOpenEndsAtTheDialogsNextEventW
     dialog = found;
     if (!found) return;
     // The main thread gives the report up, then the user asks for help.
-    DWORD_PTR answer = 0;
-    SendMessageTimeout(window, WM_USER + 1, 0, 0, SMTO_BLOCK, 1000, &answer);
+    window.MakeItRaise();
     PostMessage(found, WM_COMMAND, MAKEWPARAM(1002, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(found, 1002)));
   });
   EConvertError error("bad number");
@@ -808,8 +797,6 @@ TEST_F(WholeReport, AReportGivenUpWhileItsDialogIsOpenEndsAtTheDialogsNextEventW
   EXPECT_FALSE(IsWindow(dialog.load()));
   EXPECT_EQ(LastReporterErrorMessage(), "");
   o.Assign(&saved);
-  DestroyWindow(window);
-  UnregisterClass("RaisingWhileDialogOpen", nullptr);
 }
 
 #else

@@ -33,6 +33,7 @@
 #include "reporter/RepMain.h"
 #include "tests/TestFiles.h"
 #include "tests/reporter/MailServers.h"
+#include "tests/reporter/RepMain/RaisingWindow.h"
 
 namespace {
 
@@ -336,31 +337,17 @@ TEST_F(RunningReporter, TwoSynchronizedMethodsThatRaiseInARowAreEachReportedWher
 
 // ---- Waiting for the report ----
 
-// A window of the main thread that raises when another thread sends it a message.
-LRESULT RaisingWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_USER + 1) throw EConvertError("raised by a window while the report ran");
-  return DefWindowProc(window, message, wParam, lParam);
-}
-
 // The main thread serves messages sent to its windows while it waits for its report; one of
 // them raises. The wait ends there: the report is given up without an exception leaving the
 // handler, its thread stops at its next event (custom data never runs) and the next report runs
 // as usual.
 TEST_F(RunningReporter, ARaiseWhileWaitingForTheReportGivesItUpCleanly) {
-  WNDCLASS wc;
-  wc.lpfnWndProc = RaisingWindowProc;
-  wc.lpszClassName = "RaisingWhileReported";
-  RegisterClass(wc);
-  HWND window =
-      CreateWindowEx(0, "RaisingWhileReported", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-  ASSERT_NE(window, nullptr);
+  const TRaisingWindow window("RaisingWhileReported");
+  ASSERT_TRUE(window.Made());
   std::thread sender;
   GlobalEvents().ExceptionNotify = [&](TZuroriZodExceptionRecord*, bool&) {
     Seen.push_back("notify");
-    sender = std::thread([window] {
-      DWORD_PTR answer = 0;
-      SendMessageTimeout(window, WM_USER + 1, 0, 0, SMTO_BLOCK, 1000, &answer);
-    });
+    sender = std::thread([&window] { window.MakeItRaise(); });
     // Back in the wait only once the message is there to be served.
     Sleep(200);
   };
@@ -372,21 +359,14 @@ TEST_F(RunningReporter, ARaiseWhileWaitingForTheReportGivesItUpCleanly) {
   GlobalEvents().ExceptionNotify = [this](TZuroriZodExceptionRecord*, bool&) { Seen.push_back("notify"); };
   EXPECT_EQ(ReportConvertError(), 0);
   EXPECT_EQ(Seen, (std::vector<std::string>{"notify", "notify", "custom data"}));
-  DestroyWindow(window);
-  UnregisterClass("RaisingWhileReported", nullptr);
 }
 
 // A report given up while its delivery runs (its raising thread's wait failed) is still the
 // report in progress until its run ends at its next event: a leak report made meanwhile in
 // another thread, which runs there and then, comes after it and not beside it.
 TEST_F(RunningReporter, AGivenUpReportKeepsTheGeneralLockUntilItsRunEnds) {
-  WNDCLASS wc;
-  wc.lpfnWndProc = RaisingWindowProc;
-  wc.lpszClassName = "RaisingWhileDelivered";
-  RegisterClass(wc);
-  HWND window =
-      CreateWindowEx(0, "RaisingWhileDelivered", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-  ASSERT_NE(window, nullptr);
+  const TRaisingWindow window("RaisingWhileDelivered");
+  ASSERT_TRUE(window.Made());
   std::mutex lock;
   std::condition_variable changed;
   std::vector<std::string> order;
@@ -420,10 +400,7 @@ TEST_F(RunningReporter, AGivenUpReportKeepsTheGeneralLockUntilItsRunEnds) {
   // The last event before the tracker is asked: the raising (main) thread is then made to give
   // the report up by a message to one of its windows, which raises.
   GlobalEvents().CustomWebFieldsRequest = [&](TZuroriZodExceptionRecord*, TStrings&) {
-    sender = std::thread([window] {
-      DWORD_PTR answer = 0;
-      SendMessageTimeout(window, WM_USER + 1, 0, 0, SMTO_BLOCK, 5000, &answer);
-    });
+    sender = std::thread([&window] { window.MakeItRaise(); });
   };
   GlobalEvents().ExceptionNotify = [&](TZuroriZodExceptionRecord* record, bool& handled) {
     if (!record->ExceptionObject->InheritsFrom("EMemoryLeak")) return;
@@ -444,8 +421,6 @@ TEST_F(RunningReporter, AGivenUpReportKeepsTheGeneralLockUntilItsRunEnds) {
   sender.join();
   EXPECT_EQ(order, (std::vector<std::string>{"tracker asked", "tracker answered", "leak reported"}));
   options.Assign(&saved);
-  DestroyWindow(window);
-  UnregisterClass("RaisingWhileDelivered", nullptr);
 }
 
 // ---- Events ----
