@@ -301,7 +301,7 @@ TReportLock::TReportLock(bool waitForSendThreads) : FLock(GeneralLock(), std::de
     return;
   }
   const auto sendDeadline = std::chrono::steady_clock::now() + kSendThreadLockWait;
-  const bool servesWindows = GetCurrentThreadId() == MainThreadID();
+  bool servesWindows = GetCurrentThreadId() == MainThreadID();
   for (;;) {
     if (FLock.try_lock()) {
       bool sendsWait = false;
@@ -314,7 +314,12 @@ TReportLock::TReportLock(bool waitForSendThreads) : FLock(GeneralLock(), std::de
       FLock.unlock();
     }
     if (servesWindows) {
-      ServiceWindowSystem();
+      try {
+        ServiceWindowSystem();
+      } catch (...) {
+        // A window of this thread raised: nothing may leave the wait, which then only waits.
+        servesWindows = false;
+      }
       Sleep(kLockWaitStepMs);
     } else {
       std::unique_lock waiting(gWaitingSendsLock);
