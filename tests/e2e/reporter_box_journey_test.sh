@@ -98,16 +98,18 @@ if ! outcome_box 180; then
   tail -20 "$work/err"
   exit 1
 fi
-main="$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vx "$box" | head -1)" || true
+main="$(xdotool search --onlyvisible --name "^Tarvolin" 2>/dev/null | head -1)" || true
 if [[ -z "$main" ]]; then
   echo "run 2: no main window beside the box"
   failed=1
 else
-  xdotool windowactivate "$main" 2>/dev/null || true
+  # A click into the main window, away from the box, gives it the keyboard for Alt+F4.
+  xdotool mousemove 512 650 click 1
   e2e_wait_focus "$main" 60 || failed=1
   xdotool key alt+F4
   # The main window goes; the program's end waits for the delivery, whose box stays.
   e2e_until 60 main_gone || { echo "run 2: Alt+F4 left the main window"; failed=1; }
+  box_gone && { echo "run 2: the box went with the main window"; failed=1; }
   shot background-box-program-ending
   answer_box "run 2" || failed=1
   if e2e_until 120 program_ended; then
