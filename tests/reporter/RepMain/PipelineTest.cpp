@@ -47,6 +47,8 @@ class RunningReporter : public ::testing::Test {
     CurrentZuroriZodOptions().Filters().Clear();
     // Nobody answers a dialog here: the reports go straight through.
     CurrentZuroriZodOptions().Set(&TZuroriZodModuleOptions::DialogKind, 0);
+    // The suite makes many reports a minute: the repeated-error check would restart this program.
+    CurrentZuroriZodOptions().Set(&TZuroriZodModuleOptions::RepeatedErrorAction, 0);
     GlobalEvents() = TZuroriZodEvents{};
     GlobalEvents().ExceptionNotify = [this](TZuroriZodExceptionRecord* record, bool& handled) {
       Seen.push_back("notify " + record->ExceptionObject->ClassName() + " " + Report().ExceptionId);
