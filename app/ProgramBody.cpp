@@ -49,6 +49,7 @@ void FinishInterruptedUpdate() {
 #ifdef TARVOLIN_TEST_HOOKS
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 #include "platform/classlib/ExtCtrls.h"
@@ -75,8 +76,13 @@ int* volatile gNowhere = nullptr;
 // The one place where test runs raise, fault or freeze (TARVOLIN_TEST_RAISE, _FAULT, _FREEZE).
 // The sanitizer's own null check would end the program before the fault.
 __attribute__((no_sanitize("null"))) void InjectTestFault(const std::string& what, int seconds) {
-  if (what == "raise") throw EInvalidOperation("A raise of a test run");  // test raise
-  if (what == "fault") *gNowhere = 1;                                     // test fault
+  if (what == "raise") {
+    // A journey knows from here that the main thread is in its report (or waits for it).
+    std::fputs("test raise begins\n", stdout);
+    std::fflush(stdout);
+    throw EInvalidOperation("A raise of a test run");  // test raise
+  }
+  if (what == "fault") *gNowhere = 1;  // test fault
   if (what != "freeze") return;
   // A journey times the freeze's report from here.
   std::fputs("test freeze begins\n", stdout);
@@ -107,10 +113,13 @@ void StartTestFaults(TTimer*& timer) {
   if (!freeze.empty()) what = "freeze", where = "main";
   if (what.empty()) return;
   const int seconds = freeze.empty() ? 0 : std::stoi(freeze);
+  // A raise may come again, a second later each time (TARVOLIN_TEST_RAISE_TIMES).
+  const std::string times = GetEnvironmentVariable("TARVOLIN_TEST_RAISE_TIMES");
+  auto left = std::make_shared<int>(what == "raise" && !times.empty() ? std::stoi(times) : 1);
   timer = new TTimer(nullptr);
   timer->SetInterval(1000);
-  timer->OnTimer = [timer, what, where, seconds](TObject*) {
-    timer->SetEnabled(false);
+  timer->OnTimer = [timer, what, where, seconds, left](TObject*) {
+    if (--*left <= 0) timer->SetEnabled(false);
     if (where == "thread")
       std::thread([what, seconds] { InjectTestFault(what, seconds); }).detach();
     else

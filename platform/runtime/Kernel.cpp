@@ -14,6 +14,7 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include <map>
 #include <mutex>
 #include <sstream>
+#include <vector>
 
 BOOL GetComputerName(char* buffer, DWORD* size) {
   if (!size) return FALSE;
@@ -59,15 +61,30 @@ std::string GetOperatingSystemBuild() {
   return uname(&name) == 0 ? name.version : "";
 }
 
-std::string GetUserLoginName() {
-  const passwd* entry = getpwuid(geteuid());
-  return entry && entry->pw_name ? entry->pw_name : "";
+namespace {
+
+// One field of the account the process acts for, read into a buffer of this call's own: the
+// lookup without a buffer of its own hands every thread one shared entry, which a lookup in
+// another thread (a report's delivery runs in a thread of its own) overwrites under the reader.
+std::string AccountField(char* passwd::*field) {
+  long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 1024);
+  passwd entry{};
+  passwd* found = nullptr;
+  int error = 0;
+  while ((error = getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found)) == ERANGE &&
+         buffer.size() < (1u << 20))
+    buffer.resize(buffer.size() * 2);
+  if (error != 0 || !found || !(found->*field)) return "";
+  return found->*field;
 }
 
+}  // namespace
+
+std::string GetUserLoginName() { return AccountField(&passwd::pw_name); }
+
 std::string GetUserFullName() {
-  const passwd* entry = getpwuid(geteuid());
-  if (!entry || !entry->pw_gecos) return "";
-  const std::string comment = entry->pw_gecos;
+  const std::string comment = AccountField(&passwd::pw_gecos);
   return comment.substr(0, comment.find(','));
 }
 

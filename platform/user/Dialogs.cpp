@@ -231,28 +231,38 @@ INT_PTR DialogBoxIndirectParam(HINSTANCE instance, const TDialogTemplate& dialog
   HWND hwnd = MakeDialog(instance, t, top, proc, param);
   if (!hwnd) return -1;
   if (ownerWasEnabled) EnableWindow(top, FALSE);
+  // The dialog's window goes and its owner comes back also when a message of the loop raises:
+  // the exception goes on to the caller, the window does not stay behind.
+  auto end = [&] {
+    if (ownerWasEnabled && IsWindow(top)) EnableWindow(top, TRUE);
+    if (IsWindow(hwnd)) DestroyWindow(hwnd);
+    if (previousActive && IsWindow(previousActive)) SetActiveWindow(previousActive);
+  };
   MSG msg;
   bool quit = false;
   int quitCode = 0;
-  while (IsWindow(hwnd) && !StateOf(hwnd)->Ended) {
-    if (!IsWindowVisible(hwnd)) {
-      // A template without WS_VISIBLE shows once its dialog has set itself up.
-      ShowWindow(hwnd, SW_SHOWNORMAL);
+  try {
+    while (IsWindow(hwnd) && !StateOf(hwnd)->Ended) {
+      if (!IsWindowVisible(hwnd)) {
+        // A template without WS_VISIBLE shows once its dialog has set itself up.
+        ShowWindow(hwnd, SW_SHOWNORMAL);
+      }
+      if (!GetMessage(&msg, nullptr, 0, 0)) {
+        quit = true;
+        quitCode = static_cast<int>(msg.wParam);
+        break;
+      }
+      if (!IsDialogMessage(hwnd, &msg)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+      }
     }
-    if (!GetMessage(&msg, nullptr, 0, 0)) {
-      quit = true;
-      quitCode = static_cast<int>(msg.wParam);
-      break;
-    }
-    if (!IsDialogMessage(hwnd, &msg)) {
-      TranslateMessage(&msg);
-      DispatchMessage(&msg);
-    }
+  } catch (...) {
+    end();
+    throw;
   }
   const INT_PTR result = IsWindow(hwnd) ? StateOf(hwnd)->Result : 0;
-  if (ownerWasEnabled && IsWindow(top)) EnableWindow(top, TRUE);
-  if (IsWindow(hwnd)) DestroyWindow(hwnd);
-  if (previousActive && IsWindow(previousActive)) SetActiveWindow(previousActive);
+  end();
   if (quit) PostQuitMessage(quitCode);
   return result;
 }

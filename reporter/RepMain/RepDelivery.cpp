@@ -11,8 +11,11 @@
 #include "platform/runtime/FileUtils.h"
 #include "platform/runtime/Lists.h"
 #include "platform/runtime/ScopeExit.h"
+#include "platform/runtime/SysTime.h"
 #include "platform/runtime/SysUtils.h"
+#include "platform/runtime/Threads.h"
 #include "platform/user/StdControls.h"
+#include "platform/user/User.h"
 #include "reporter/RepMain/RepAttachments.h"
 #include "reporter/RepMain/RepDialogs.h"
 #include "reporter/RepMain/RepEvents.h"
@@ -56,6 +59,8 @@ bool AskRetry(int32_t action) {
 
 // Send threads made but not yet holding the general lock, and how long a report waits for them.
 constexpr auto kSendThreadLockWait = std::chrono::seconds(10);
+// How often a thread that waits for the general lock looks at it again.
+constexpr uint32_t kLockWaitStepMs = 10;
 std::mutex gWaitingSendsLock;
 std::condition_variable gWaitingSendsChanged;
 int32_t gWaitingSends = 0;
@@ -292,26 +297,40 @@ void TSendThread::TookGeneralLock() {
   gWaitingSendsChanged.notify_all();
 }
 
-TReportLock::TReportLock() : FLock(GeneralLock()) {
-  if (tReportLockDepth++ == 0) WaitForSendThreads();
+TReportLock::TReportLock(bool waitForSendThreads) : FLock(GeneralLock(), std::defer_lock) {
+  if (tReportLockDepth++ > 0) {
+    FLock.lock();
+    return;
+  }
+  const auto sendDeadline = std::chrono::steady_clock::now() + kSendThreadLockWait;
+  bool servesWindows = GetCurrentThreadId() == MainThreadID();
+  for (;;) {
+    if (FLock.try_lock()) {
+      bool sendsWait = false;
+      {
+        std::lock_guard waiting(gWaitingSendsLock);
+        sendsWait = waitForSendThreads && gWaitingSends > 0 && std::chrono::steady_clock::now() < sendDeadline;
+      }
+      if (!sendsWait && !GivenUpReportRuns()) return;
+      // Let go while waiting: the send threads and the given-up report need it.
+      FLock.unlock();
+    }
+    if (servesWindows) {
+      try {
+        ServiceWindowSystem();
+      } catch (...) {
+        // A window of this thread raised: nothing may leave the wait, which then only waits.
+        servesWindows = false;
+      }
+      Sleep(kLockWaitStepMs);
+    } else {
+      std::unique_lock waiting(gWaitingSendsLock);
+      gWaitingSendsChanged.wait_for(waiting, std::chrono::milliseconds(kLockWaitStepMs));
+    }
+  }
 }
 
 TReportLock::~TReportLock() { --tReportLockDepth; }
-
-void TReportLock::WaitForSendThreads() {
-  const auto deadline = std::chrono::steady_clock::now() + kSendThreadLockWait;
-  for (;;) {
-    std::unique_lock waiting(gWaitingSendsLock);
-    if (gWaitingSends == 0) return;
-    // The general lock is let go while waiting: the send threads need it.
-    FLock.unlock();
-    const bool taken = gWaitingSendsChanged.wait_until(waiting, deadline, [] { return gWaitingSends == 0; });
-    waiting.unlock();
-    FLock.lock();
-    // Another report may have started a send thread meanwhile: looked at again.
-    if (!taken) return;
-  }
-}
 
 void TSendThread::KeepRaisingThreadData() {
   TReportState& r = Report();
@@ -320,7 +339,7 @@ void TSendThread::KeepRaisingThreadData() {
 }
 
 void TSendThread::Execute() {
-  std::lock_guard guard(GeneralLock());
+  const TReportLock general(false);
   TookGeneralLock();
   // The end of the report follows the delivery also when a channel raised.
   TScopeExit end([this] {

@@ -66,18 +66,21 @@ class TSendThread : public TThread {
 
 // The general lock as a new report, or the reporter's end, takes it: first every send thread
 // started before has taken it, so that the report it sends is not replaced or freed before it
-// goes out. A thread that holds it already through one of these takes it again at once. The
-// wait ends after 10 s: a send thread that never gets going must not hold every later report
-// up.
+// goes out, and a report that was given up has ended (see TReportAbandoned). A thread that
+// holds it already through one of these takes it again at once. The wait for send threads ends
+// after 10 s: a send thread that never gets going must not hold every later report up. The
+// main thread keeps the window system served while it waits, as the central handler does while
+// its report runs: the holder may wait for the user in a window of its own (a background send's
+// result box), which only the main thread can show and hand input to.
 class TReportLock {
  public:
-  TReportLock();
+  // A send thread takes it without waiting for the send threads: it is one of them.
+  explicit TReportLock(bool waitForSendThreads = true);
   ~TReportLock();
   TReportLock(const TReportLock&) = delete;
   TReportLock& operator=(const TReportLock&) = delete;
 
  private:
-  void WaitForSendThreads();
   std::unique_lock<std::recursive_mutex> FLock;
 };
 // Set when the web channel told the user that the bug is closed: no outcome box follows.

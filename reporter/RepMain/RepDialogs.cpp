@@ -26,6 +26,7 @@
 #include "reporter/RepMain/RepAppKind.h"
 #include "reporter/RepMain/RepDetailedDialog.h"
 #include "reporter/RepMain/RepEvents.h"
+#include "reporter/RepMain/RepHooks.h"
 #include "reporter/RepMain/RepInternalErrors.h"
 #include "reporter/RepMain/RepPipeline.h"
 #include "reporter/RepMain/RepRegistry.h"
@@ -969,8 +970,9 @@ void RunSendProgressDialog(bool modal) {
 
 namespace {
 
-// The background send's progress window runs in a thread object of its own, so that a report
-// made meanwhile names that thread by its class as it names the send thread.
+// The background send's progress window runs in a thread object of its own. It is one of the
+// reporter's own threads, which the thread registry never holds: a report made meanwhile
+// neither shows nor freezes it.
 class TSendDialogThread : public TThread {
  public:
   CLASS_INFO(TSendDialogThread, TThread)
@@ -998,7 +1000,11 @@ void StartSendProgress(bool modal) {
   if (Report().ReportRunsInline) {
     RunSendProgressDialog(modal);
   } else {
-    auto* thread = new TSendDialogThread(modal);
+    TSendDialogThread* thread = nullptr;
+    {
+      const TCreatingOwnThread own;
+      thread = new TSendDialogThread(modal);
+    }
     thread->SetFreeOnTerminate(true);
     thread->SetPriority(tpHighest);
     thread->Resume();
@@ -1018,7 +1024,8 @@ void StartSendProgress(bool modal) {
 }
 
 // Shows the report's dialog again while a dialog leaves another kind to show; a failure of the
-// dialogs is the reporter's error of the section "GUI" and does not stop the report.
+// dialogs is the reporter's error of the section "GUI" and does not stop the report. A report
+// given up meanwhile is no failure of the dialogs: it ends the report, dialog and all.
 void RunDialogLoop() {
   TReportState& r = Report();
   try {
@@ -1030,6 +1037,8 @@ void RunDialogLoop() {
       beep = false;
       r.DialogReshown = 1;
     }
+  } catch (const TReportAbandoned&) {
+    throw;
   } catch (const Exception& e) {
     r.ActionAllowed = 0;
     SetLastReporterError(eeShowError, "[GUI] " + e.Message());

@@ -14,6 +14,7 @@
 #include "reporter/RepMain/RepModuleExports.h"
 #include "reporter/RepMain/RepObjects.h"
 #include "reporter/RepMain/RepStartup.h"
+#include "reporter/RepMain/RepSystemFacts.h"
 
 namespace {
 
@@ -53,17 +54,28 @@ void CopyRaisingStack(uintptr_t address) {
     state.Copy.Bytes.clear();
 }
 
-// The raise of a synchronized method, kept for the thread that raises it again.
+// The raises of synchronized methods, one kept for each thread that is to raise its method's
+// exception again: the main thread may run the methods of several threads one after the other
+// before any of them raises again.
 struct TSynchronizedRaise {
-  std::mutex Lock;
-  std::atomic<uint32_t> ReraisingThread{0};
+  uint32_t ReraisingThread = 0;
   void* Value = nullptr;
   uintptr_t RaiseStackPointer = 0;
   TContext RaiseContext;
   TExceptionRecord RaiseExceptionRecord;
   std::vector<uint8_t> Stack;
 };
-TSynchronizedRaise& SynchronizedRaise() { return KeptForTheRun<TSynchronizedRaise>(); }
+struct TSynchronizedRaises {
+  std::mutex Lock;
+  // How many are kept: every raise asks, and most find none without the lock.
+  std::atomic<size_t> Count{0};
+  std::vector<TSynchronizedRaise> Kept;
+  std::vector<TSynchronizedRaise>::iterator Find(uint32_t reraisingThread) {
+    return std::find_if(Kept.begin(), Kept.end(),
+                        [&](const TSynchronizedRaise& kept) { return kept.ReraisingThread == reraisingThread; });
+  }
+};
+TSynchronizedRaises& SynchronizedRaises() { return KeptForTheRun<TSynchronizedRaises>(); }
 
 }  // namespace
 
@@ -187,43 +199,49 @@ bool RecordedIsLanguageRaise() { return gRecordedIsLanguageRaise.load(); }
 
 void KeepSynchronizedRaise(void* value, uint32_t reraisingThread) {
   if (!value || value != tRaise.ThrownObject) return;  // not raised here as far as the hooks saw
-  TSynchronizedRaise& kept = SynchronizedRaise();
-  std::scoped_lock lock(kept.Lock, StackCopyState().Lock);
+  TSynchronizedRaises& raises = SynchronizedRaises();
+  std::scoped_lock lock(raises.Lock, StackCopyState().Lock);
   const TStackCopy& copy = StackCopyState().Copy;
   const bool ownCopy = copy.ThreadId == GetCurrentThreadId() && copy.RaiseAddress == tRaise.RaiseContext.Rip;
-  kept.Value = value;
-  kept.RaiseStackPointer = tRaise.RaiseStackPointer;
-  kept.RaiseContext = tRaise.RaiseContext;
-  kept.RaiseExceptionRecord = tRaise.RaiseExceptionRecord;
-  kept.Stack = ownCopy ? copy.Bytes : std::vector<uint8_t>();
-  kept.ReraisingThread = reraisingThread;
+  // A thread that ended without raising its method's exception again leaves its raise behind.
+  std::erase_if(raises.Kept, [&](const TSynchronizedRaise& kept) {
+    return kept.ReraisingThread != reraisingThread && !ThreadStillRunning(kept.ReraisingThread);
+  });
+  auto kept = raises.Find(reraisingThread);
+  if (kept == raises.Kept.end()) kept = raises.Kept.emplace(raises.Kept.end());
+  kept->ReraisingThread = reraisingThread;
+  kept->Value = value;
+  kept->RaiseStackPointer = tRaise.RaiseStackPointer;
+  kept->RaiseContext = tRaise.RaiseContext;
+  kept->RaiseExceptionRecord = tRaise.RaiseExceptionRecord;
+  kept->Stack = ownCopy ? copy.Bytes : std::vector<uint8_t>();
+  raises.Count = raises.Kept.size();
 }
 
 bool AdoptSynchronizedRaise(void* value) {
-  TSynchronizedRaise& kept = SynchronizedRaise();
+  TSynchronizedRaises& raises = SynchronizedRaises();
   const uint32_t self = GetCurrentThreadId();
-  if (!value || kept.ReraisingThread.load() != self) return false;
-  std::scoped_lock lock(kept.Lock, StackCopyState().Lock);
-  if (kept.ReraisingThread.load() != self || kept.Value != value) return false;
+  if (!value || raises.Count.load() == 0) return false;
+  std::scoped_lock lock(raises.Lock, StackCopyState().Lock);
+  const auto kept = raises.Find(self);
+  if (kept == raises.Kept.end() || kept->Value != value) return false;
   tRaise.ThrownObject = value;
-  tRaise.RaiseStackPointer = kept.RaiseStackPointer;
-  tRaise.RaiseContext = kept.RaiseContext;
-  tRaise.RaiseExceptionRecord = kept.RaiseExceptionRecord;
+  tRaise.RaiseStackPointer = kept->RaiseStackPointer;
+  tRaise.RaiseContext = kept->RaiseContext;
+  tRaise.RaiseExceptionRecord = kept->RaiseExceptionRecord;
   TStackCopy& copy = StackCopyState().Copy;
   copy.ThreadId = self;
-  copy.RaiseAddress = kept.RaiseContext.Rip;
-  copy.Bytes = std::move(kept.Stack);
-  kept.Value = nullptr;
-  kept.ReraisingThread = 0;
+  copy.RaiseAddress = kept->RaiseContext.Rip;
+  copy.Bytes = std::move(kept->Stack);
+  raises.Kept.erase(kept);
+  raises.Count = raises.Kept.size();
   return true;
 }
 
 void ForgetSynchronizedRaise(uint32_t reraisingThread) {
-  TSynchronizedRaise& kept = SynchronizedRaise();
-  if (kept.ReraisingThread.load() != reraisingThread) return;
-  std::lock_guard lock(kept.Lock);
-  if (kept.ReraisingThread.load() != reraisingThread) return;
-  kept.Value = nullptr;
-  kept.Stack.clear();
-  kept.ReraisingThread = 0;
+  TSynchronizedRaises& raises = SynchronizedRaises();
+  if (raises.Count.load() == 0) return;
+  std::lock_guard lock(raises.Lock);
+  if (const auto kept = raises.Find(reraisingThread); kept != raises.Kept.end()) raises.Kept.erase(kept);
+  raises.Count = raises.Kept.size();
 }

@@ -191,7 +191,8 @@ void OnThreadExit(void* token) {
 }
 
 // A thread object created suspended came from where it is started, more than from where it
-// was made: its entry takes the starting thread and its stack.
+// was made: its entry takes the starting thread and its stack, and the object's class, which is
+// whole here (it is being started, not made or destroyed).
 void OnThreadResume(TThread* threadObject) {
   TZuroriZodThreadsList* registry = ThreadsRegistry();
   if (!IsReporterRunning() || !registry) return;
@@ -203,6 +204,7 @@ void OnThreadResume(TThread* threadObject) {
     if (entry.ThreadObject != threadObject) continue;
     entry.CallerThreadId = GetCurrentThreadId();
     entry.CallerStackCopy = std::move(stack);
+    entry.ThreadClassName = threadObject->ClassName();
     if (ForwardToMainModule()) resumed = std::make_unique<TThreadEntry>(entry);
     break;
   }
@@ -213,6 +215,7 @@ void OnThreadResume(TThread* threadObject) {
     resumed = std::make_unique<TThreadEntry>();
     resumed->ThreadId = threadObject->ThreadID();
     resumed->ThreadObject = threadObject;
+    resumed->ThreadClassName = threadObject->ClassName();
     resumed->CallerThreadId = GetCurrentThreadId();
     resumed->CallerStackCopy = std::move(stack);
   }

@@ -60,8 +60,6 @@ std::atomic<bool> gRaisingThreadRuns{true};
 const std::function<void()>* const kRunsHere = reinterpret_cast<const std::function<void()>*>(1);
 std::atomic<const std::function<void()>*> gPendingCallback{nullptr};
 
-struct TReportAbandoned {};
-
 // One report handed to the exception thread; the raising thread waits until Running drops.
 struct TReportRequest {
   TObject* Object = nullptr;
@@ -79,6 +77,19 @@ struct TReportRequest {
   // of the report ends at its next callback, which nobody would run.
   std::atomic<bool> Abandoned{false};
 };
+
+// The given-up reports that the exception thread still runs (at most the one), under its lock:
+// the raising thread gives a report up and the exception thread ends it under the same lock, so
+// that each given-up report is counted out exactly once.
+std::mutex gGivenUpLock;
+int32_t gGivenUpRunning = 0;
+
+void GiveUp(TReportRequest& request) {
+  std::lock_guard lock(gGivenUpLock);
+  if (!request.Running.load() || request.Abandoned.load()) return;
+  request.Abandoned = true;
+  ++gGivenUpRunning;
+}
 
 // The request the exception thread runs; null between requests.
 std::atomic<TReportRequest*> gRunningRequest{nullptr};
@@ -123,7 +134,9 @@ void RunRequest(TReportRequest& request) {
     request.Result = 1;
   }
   gRunningRequest = nullptr;
+  std::lock_guard lock(gGivenUpLock);
   request.Running = 0;
+  if (request.Abandoned.load()) --gGivenUpRunning;
 }
 
 // What a report needs that no fault changes, made once the program has had the time to start:
@@ -479,11 +492,19 @@ bool IsReporterThread(uint32_t threadId) {
 
 bool IsWatchdogThread(uint32_t threadId) { return threadId != 0 && gReporterThreads[rtWatchdog] == threadId; }
 
+bool GivenUpReportRuns() {
+  if (GetCurrentThreadId() == gReporterThreads[rtException].load()) return false;
+  std::lock_guard lock(gGivenUpLock);
+  return gGivenUpRunning > 0;
+}
+
 void StartExceptionThread() {
   if (gExceptionThread.load()) return;
-  SetCreatingOwnThread(true);
-  auto* thread = new TExceptionThread;
-  SetCreatingOwnThread(false);
+  TExceptionThread* thread = nullptr;
+  {
+    const TCreatingOwnThread own;
+    thread = new TExceptionThread;
+  }
   thread->Start();
   gExceptionThread = thread;
 }
@@ -639,8 +660,9 @@ uint8_t HandleReportedException(TObject* object, uintptr_t address, bool isLangu
       result = request->Result;
     } catch (...) {
       // The wait failed (a window of this thread raised): the report is given up, and its
-      // request, shared with the exception thread, outlives this frame.
-      request->Abandoned = true;
+      // request, shared with the exception thread, outlives this frame. Until its run ends, the
+      // next taker of the general lock waits for it.
+      GiveUp(*request);
     }
     // The program asked to end while the report ran: it still does.
     if (quitDropped) PostQuitMessage(quitCode);
@@ -806,8 +828,9 @@ void ShowReportWindows(bool viaHelper) {
 }
 
 // The screenshot's file, the clipboard and the sending, or all of it handed to the helper;
-// returns whether the report is sent.
-bool DeliverReport(TObject* object, bool viaHelper, std::string& helperScreenshot) {
+// returns whether the report is sent. A tracker files the exception's type and message as the
+// report's header shows them (the system's record makes a fault's message).
+bool DeliverReport(TObject* object, const TExceptionRecord* osRecord, bool viaHelper, std::string& helperScreenshot) {
   TReportState& r = Report();
   const TZuroriZodModuleOptions& options = ReportOptions();
   if (ReportIsToBeSent()) {
@@ -818,7 +841,7 @@ bool DeliverReport(TObject* object, bool viaHelper, std::string& helperScreensho
   ReleaseScreenshot();
   const bool send = ReportIsToBeSent();
   r.PipelineStep = 16;
-  if (send) KeepTrackerTexts(ExceptionTypeText(object), r.LastMessageText);
+  if (send) KeepTrackerTexts(ExceptionTypeText(object), ExceptionMessageText(object, osRecord));
   if (viaHelper) {
     // The helper copies, delivers and deletes the picture; this process only hands over.
     helperScreenshot = std::exchange(DeliveryFiles().Screenshot, std::string());
@@ -833,7 +856,8 @@ bool DeliverReport(TObject* object, bool viaHelper, std::string& helperScreensho
 
 // The report the reporter handles: counted, stored, shown and delivered; returns whether it is
 // sent. A raising thread held for the report goes on once the report is kept.
-bool HandleReport(TObject* object, bool viaHelper, std::string& helperScreenshot, THeldThreads& held) {
+bool HandleReport(TObject* object, const TExceptionRecord* osRecord, bool viaHelper, std::string& helperScreenshot,
+                  THeldThreads& held) {
   TReportState& r = Report();
   const TZuroriZodModuleOptions& options = ReportOptions();
   RecordRepeatAndCustomData();
@@ -851,7 +875,7 @@ bool HandleReport(TObject* object, bool viaHelper, std::string& helperScreenshot
   ShowReportWindows(viaHelper);
   AddReproduceNotes();
   if (options.WriteLogFile) UpdateLoggedReport(logged);
-  return DeliverReport(object, viaHelper, helperScreenshot);
+  return DeliverReport(object, osRecord, viaHelper, helperScreenshot);
 }
 
 }  // namespace
@@ -888,7 +912,8 @@ uint8_t RunReportPipeline(TObject* object, uintptr_t address, bool isLanguageRai
         viaHelper = ComposeReportRecord(params);
         AnnounceReport(kind, params);
         r.PipelineStep = 8;
-        if (r.ReporterHandles) send = HandleReport(object, viaHelper, helperScreenshot, frozen);
+        if (r.ReporterHandles)
+          send = HandleReport(object, params.OsExceptionRecord, viaHelper, helperScreenshot, frozen);
         if (!r.ReporterHandles) result = 1;
         frozen.Resume();
         r.PipelineStep = 17;

@@ -64,6 +64,15 @@ class TFaultReportBusy {
   TFaultReportBusy& operator=(const TFaultReportBusy&) = delete;
 };
 
+// A report whose raising thread gave up waiting for it (its wait failed): the exception thread's
+// run of it ends at its next callback, by this exception, which only the pipeline catches.
+// Until then the report is still the one in progress: every other taker of the general lock
+// waits for it (see TReportLock).
+struct TReportAbandoned {};
+// Whether the exception thread still runs a report that was given up; always false on the
+// exception thread itself, which runs it.
+bool GivenUpReportRuns();
+
 // Runs the callback in the thread that raised the exception of the active report, waiting
 // until it has run; in the calling thread when no report is active, when it is that thread, or
 // when that thread cannot run code. Exceptions of the callback are swallowed.

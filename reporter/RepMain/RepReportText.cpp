@@ -431,9 +431,13 @@ TReportThreadFacts ReportThreadFacts(uint32_t threadId) {
   if (index >= 0) {
     facts.Registered = true;
     facts.Priority = registry->Items(index).Priority;
-    // Asked under the lock: a thread object that frees itself leaves its entry first.
-    const TThread* object = registry->Items(index).ThreadObject;
-    if (object && IsValidObject(object)) facts.ClassName = object->ClassName();
+    // Asked under the lock: a thread object that frees itself leaves its entry first. A started
+    // object's class was noted when it started; only one never started is asked itself.
+    const TThreadEntry& entry = registry->Items(index);
+    if (!entry.ThreadClassName.empty())
+      facts.ClassName = entry.ThreadClassName;
+    else if (entry.ThreadObject && IsValidObject(entry.ThreadObject))
+      facts.ClassName = entry.ThreadObject->ClassName();
   }
   registry->EndRead();
   if (facts.Registered && facts.Priority == static_cast<int32_t>(0x80000000)) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/runtime/Threads.h"
@@ -15,6 +16,9 @@ struct TThreadEntry {
   uint32_t CallerThreadId = 0;  // the thread that created this one
   int32_t Priority = static_cast<int32_t>(0x80000000);
   TThread* ThreadObject = nullptr;  // null: this system knows no thread object for it
+  // The thread object's class, noted when the object was started and whole: a report reads the
+  // name here, since the object may be in its destructor, where it is only a TThread any more.
+  std::string ThreadClassName;
   uintptr_t StackTop = 0;
   uintptr_t StackLimit = 0;
   std::vector<uint8_t> CallerStackCopy;  // the creator's stack from its call position upwards

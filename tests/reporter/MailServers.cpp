@@ -167,6 +167,32 @@ std::vector<std::string> THttpMock::Requests() {
   return FRequests;
 }
 
+std::string PostedField(const std::string& request, const std::string& name) {
+  const std::string body = request.substr(request.find('\n') + 1);
+  if (body.rfind("--", 0) == 0) {
+    // Each part: its header line naming the field, an empty line, the value, CR LF, the boundary.
+    const std::string head = "name=\"" + name + "\";\r\n\r\n";
+    const size_t at = body.find(head);
+    if (at == std::string::npos) return "(not posted)";
+    const size_t start = at + head.size();
+    return body.substr(start, body.find("\r\n--", start) - start);
+  }
+  const std::string form = "&" + body + "&";
+  size_t at = form.find("&" + name + "=");
+  if (at == std::string::npos) return "(not posted)";
+  at += name.size() + 2;
+  std::string value;
+  for (size_t i = at; form[i] != '&'; ++i) {
+    if (form[i] == '%') {
+      value += static_cast<char>(std::stoi(form.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      value += form[i];
+    }
+  }
+  return value;
+}
+
 void THttpMock::Serve(int fd) {
   std::string pending;
   char buffer[4096];

@@ -90,6 +90,10 @@ class THttpMock {
   std::thread FThread;
 };
 
+// The value of a field of a recorded request's form, URL-encoded or multipart; "(not posted)"
+// when the form has no such field.
+std::string PostedField(const std::string& request, const std::string& name);
+
 // A server that answers slowly: it accepts one connection on 127.0.0.1, sends the greeting one
 // byte every intervalMs, then answers each line it receives with the reply, sent the same way.
 // It ends when the client goes, or when it is destroyed.

@@ -1,16 +1,18 @@
 // The kernel's address list as the routing socket dumps it: which IPv4 addresses were leased
 // (held for a limited time, as a DHCP client's are) and which are the interface's for good; and
-// what it says of the process's threads.
+// what it says of the process's threads and of the user's account.
 #include <gtest/gtest.h>
 #include <linux/if_addr.h>
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -161,6 +163,29 @@ TEST(ThreadTaskState, TellsRunningEndedAndMissingThreads) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the ended main thread was not seen as ended";
+}
+
+// Another account's entry, as a caller of the shared account lookup holds it, stays as it was
+// while the user's names are read: they are read into buffers of their own.
+TEST(UserAccount, ReadingTheUsersNamesLeavesAnotherCallersAccountEntryAlone) {
+  const uid_t self = geteuid();
+  const passwd* other = nullptr;
+  for (uid_t uid = 0; uid < 100 && !other; ++uid)
+    if (uid != self) other = getpwuid(uid);
+  if (!other) GTEST_SKIP() << "no other account to hold";
+  const std::string name = other->pw_name, comment = other->pw_gecos ? other->pw_gecos : "";
+  const struct {
+    const char* What;
+    std::string (*Read)();
+  } readers[] = {{"login name", GetUserLoginName}, {"full name", GetUserFullName}};
+  for (const auto& reader : readers) {
+    reader.Read();
+    EXPECT_EQ(other->pw_name, name) << reader.What;
+    EXPECT_EQ(other->pw_gecos ? other->pw_gecos : "", comment) << reader.What;
+  }
+  // The user's own names, as the account database gives them.
+  const std::string login = getpwuid(self)->pw_name;
+  EXPECT_EQ(GetUserLoginName(), login);
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 // Dialogs from templates: placement in dialog units, the keyboard interface, the modal loop, and
-// a dialog of another thread served by the waiting main thread.
+// a dialog of another thread served by the waiting main thread, and a loop that a raise ends.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <stdexcept>
 #include <thread>
 
 #include "platform/qt/QtWindows.h"
@@ -217,6 +218,29 @@ TEST_F(Dialogs, WorkerThreadsDialogShowsAndAnswersWhileTheMainThreadServices) {
   // The dialog's native window went with it.
   for (int i = 0; i < 20 && qtwin::HasNativeWindow(key()); ++i) ServiceWindowSystem();
   EXPECT_FALSE(qtwin::HasNativeWindow(key()));
+}
+
+// A dialog procedure that raises on the "Other" button.
+INT_PTR RaisingProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_COMMAND && LOWORD(wParam) == 12) throw std::runtime_error("raised by the dialog");
+  return TestProc(dialog, msg, wParam, lParam);
+}
+
+// An exception of the dialog's procedure leaves the modal loop for the caller; the dialog's
+// window goes all the same and its owner is enabled again.
+TEST_F(Dialogs, AnExceptionLeavingTheModalLoopTakesTheDialogsWindowWithIt) {
+  HWND owner =
+      CreateWindowEx(0, "STATIC", "owner", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(owner);
+  std::thread presser([] {
+    while (!gDialog.load()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    PostMessage(gDialog.load(), WM_COMMAND, MAKEWPARAM(12, BN_CLICKED), 0);
+  });
+  EXPECT_THROW(DialogBoxIndirectParam(nullptr, Compile(kKeysDialog), owner, RaisingProc, 0), std::runtime_error);
+  presser.join();
+  EXPECT_FALSE(IsWindow(gDialog.load()));
+  EXPECT_TRUE(IsWindowEnabled(owner));
+  DestroyWindow(owner);
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "platform/user/RtfReader.h"
 #include "reporter/RepMain.h"
 #include "tests/reporter/RepMain/DialogReport.h"
+#include "tests/reporter/RepMain/RaisingWindow.h"
 
 namespace {
 
@@ -378,14 +379,15 @@ class ReportDialogsWithReporter : public ReportDialogs {
   static void TearDownTestSuite() { StopReporterUnits(); }
 };
 
-// A report made while the background progress window is up names the window's thread by its
-// class, as it names the send thread's.
-TEST_F(ReportDialogsWithReporter, TheBackgroundProgressThreadIsNamedByItsClass) {
+// The background progress window's thread is one of the reporter's own: the thread registry
+// never holds it, so a report made while the window is up neither shows nor freezes it. (The
+// send thread is no such thread: it stays registered under its class.)
+TEST_F(ReportDialogsWithReporter, TheBackgroundProgressThreadStaysOutOfTheThreadRegistry) {
   const HWND progress = StartBackgroundProgress();
   ASSERT_TRUE(progress);
   const TReportThreadFacts facts = ReportThreadFacts(GetWindowThreadProcessId(progress, nullptr));
-  EXPECT_TRUE(facts.Registered);
-  EXPECT_EQ(facts.ClassName, "TSendDialogThread");
+  EXPECT_FALSE(facts.Registered);
+  EXPECT_EQ(facts.ClassName, "");
   EXPECT_FALSE(facts.MainThread);
   ASSERT_TRUE(CloseBackgroundProgress(progress));
 }
@@ -773,6 +775,52 @@ TEST_F(WholeReport, KindOneIsOneMessageBoxAndNoReproduceDialogWhereKindThreeAsks
     o.Set(&TZuroriZodModuleOptions::DialogCloseSeconds, 0);
     EXPECT_EQ(WindowsOfAReport(), c.titles) << int{c.kind};
   }
+}
+
+// A report given up while its dialog is open (its raising thread's wait failed) ends at the
+// dialog's next event, here its Help button: the dialog's window goes with it, and no error of
+// the dialogs ("[GUI]") is recorded, for none failed.
+TEST_F(WholeReport, AReportGivenUpWhileItsDialogIsOpenEndsAtTheDialogsNextEventWithoutAnError) {
+  const TRaisingWindow window("RaisingWhileDialogOpen");
+  ASSERT_TRUE(window.Made());
+  TZuroriZodModuleOptions& o = CurrentZuroriZodOptions();
+  TZuroriZodModuleOptions saved{""};
+  saved.Assign(&o);
+  o.Set(&TZuroriZodModuleOptions::DialogKind, uint8_t{2});
+  o.Set(&TZuroriZodModuleOptions::DialogFlags, static_cast<uint16_t>((1 << 3) | (1 << 9)));
+  o.Set(&TZuroriZodModuleOptions::LogFlags, uint8_t{0});
+  o.Set(&TZuroriZodModuleOptions::WriteLogFile, uint8_t{0});
+  o.Set(&TZuroriZodModuleOptions::MailMethod, uint8_t{0});
+  o.Set(&TZuroriZodModuleOptions::WebMethod, uint8_t{0});
+  o.Set(&TZuroriZodModuleOptions::DialogCloseSeconds, 0);
+  ClearLastReporterError();
+  std::atomic<HWND> dialog{nullptr};
+  std::thread user([&] {
+    const auto end = Clock::now() + std::chrono::seconds(10);
+    HWND found = nullptr;
+    while (!found && Clock::now() < end) {
+      for (const TTopWindow& w : ReportWindows())
+        if (w.ClassName == "#32770") found = w.Handle;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    dialog = found;
+    if (!found) return;
+    // The main thread gives the report up, then the user asks for help.
+    window.MakeItRaise();
+    PostMessage(found, WM_COMMAND, MAKEWPARAM(1002, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(found, 1002)));
+  });
+  EConvertError error("bad number");
+  TExceptNotifyParams params;
+  EXPECT_EQ(HandleReportedException(&error, reinterpret_cast<uintptr_t>(&ReportStub), true, 0, ReporterModuleHandle(),
+                                    0, params),
+            1)
+      << "given up";
+  EXPECT_TRUE(ServeUntil([] { return !GivenUpReportRuns(); }));
+  user.join();
+  ASSERT_NE(dialog.load(), nullptr);
+  EXPECT_FALSE(IsWindow(dialog.load()));
+  EXPECT_EQ(LastReporterErrorMessage(), "");
+  o.Assign(&saved);
 }
 
 #else

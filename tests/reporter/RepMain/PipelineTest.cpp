@@ -6,12 +6,15 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -29,6 +32,8 @@
 #include "reporter/RepLogFile.h"
 #include "reporter/RepMain.h"
 #include "tests/TestFiles.h"
+#include "tests/reporter/MailServers.h"
+#include "tests/reporter/RepMain/RaisingWindow.h"
 
 namespace {
 
@@ -42,6 +47,8 @@ class RunningReporter : public ::testing::Test {
     CurrentZuroriZodOptions().Filters().Clear();
     // Nobody answers a dialog here: the reports go straight through.
     CurrentZuroriZodOptions().Set(&TZuroriZodModuleOptions::DialogKind, 0);
+    // The suite makes many reports a minute: the repeated-error check would restart this program.
+    CurrentZuroriZodOptions().Set(&TZuroriZodModuleOptions::RepeatedErrorAction, 0);
     GlobalEvents() = TZuroriZodEvents{};
     GlobalEvents().ExceptionNotify = [this](TZuroriZodExceptionRecord* record, bool& handled) {
       Seen.push_back("notify " + record->ExceptionObject->ClassName() + " " + Report().ExceptionId);
@@ -191,6 +198,61 @@ TEST_F(RunningReporter, AThreadObjectsReportNamesItsClass) {
   EXPECT_NE(line.find("; Class=TNamedWorker"), std::string::npos) << line << "\n" << text;
 }
 
+// A worker that runs until it is told to end; it touches none of its own members, so that it
+// may be destroyed while it runs.
+std::atomic<bool> gStillRunningWorkerRuns{false};
+class TStillRunningWorker : public TThread {
+ public:
+  CLASS_INFO(TStillRunningWorker, TThread)
+  TStillRunningWorker() : TThread(true) {}
+
+ protected:
+  void Execute() override {
+    gStillRunningWorkerRuns = true;
+    while (!Terminated()) Sleep(1);
+  }
+};
+
+// The reporter's own hook for a thread object being freed, and what the test does first in it.
+void (*gReportersFreedHook)(TThread*) = nullptr;
+std::function<void(TThread*)> gBeforeFreedHook;
+void ObservedFreedHook(TThread* object) {
+  if (gBeforeFreedHook) gBeforeFreedHook(object);
+  gReportersFreedHook(object);
+}
+
+// A report made while a thread object is destroyed (its thread still running, the object
+// already past its own class's destructor) still names the thread by the object's class,
+// whether the object is deleted or destroyed where it lies.
+TEST_F(RunningReporter, AThreadObjectBeingDestroyedIsStillNamedByItsClass) {
+  TRuntimeHooks hooks = ReporterHooks();
+  gReportersFreedHook = hooks.ThreadObjectFreed;
+  hooks.ThreadObjectFreed = ObservedFreedHook;
+  const TRuntimeHooks previous = SetRuntimeHooks(hooks);
+  std::string named;
+  gBeforeFreedHook = [&named](TThread* object) { named = ReportThreadFacts(object->ThreadID()).ClassName; };
+  const struct {
+    const char* How;
+    bool Deleted;
+  } cases[] = {{"deleted", true}, {"destroyed where it lies", false}};
+  for (const auto& c : cases) {
+    named = "(not read)";
+    gStillRunningWorkerRuns = false;
+    std::optional<TStillRunningWorker> inPlace;
+    TStillRunningWorker* worker = c.Deleted ? new TStillRunningWorker : &inPlace.emplace();
+    worker->Start();
+    for (int i = 0; i < 10000 && !gStillRunningWorkerRuns.load(); ++i) Sleep(1);
+    ASSERT_TRUE(gStillRunningWorkerRuns.load()) << c.How;
+    if (c.Deleted)
+      delete worker;
+    else
+      inPlace.reset();
+    EXPECT_EQ(named, "TStillRunningWorker") << c.How;
+  }
+  gBeforeFreedHook = nullptr;
+  SetRuntimeHooks(previous);
+}
+
 __attribute__((noinline)) void ThrowInSynchronizedMethod() { throw EConvertError("thrown in a synchronized method"); }
 
 class TSynchronizingWorker : public TThread {
@@ -222,33 +284,72 @@ TEST_F(RunningReporter, AnExceptionOfASynchronizedMethodIsReportedWhereTheMethod
   EXPECT_EQ(procedures.front(), "ThrowInSynchronizedMethod");
 }
 
-// ---- Waiting for the report ----
+__attribute__((noinline)) void ThrowInFirstSynchronizedMethod() { throw EConvertError("first method"); }
+__attribute__((noinline)) void ThrowInSecondSynchronizedMethod() { throw EConvertError("second method"); }
 
-// A window of the main thread that raises when another thread sends it a message.
-LRESULT RaisingWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_USER + 1) throw EConvertError("raised by a window while the report ran");
-  return DefWindowProc(window, message, wParam, lParam);
+class TMethodSynchronizer : public TThread {
+ public:
+  CLASS_INFO(TMethodSynchronizer, TThread)
+  explicit TMethodSynchronizer(void (*method)()) : TThread(true), FMethod(method) {}
+
+ protected:
+  void Execute() override {
+    Synchronize([this] { FMethod(); });
+  }
+
+ private:
+  void (*FMethod)();
+};
+
+std::atomic<int> gQueuedSynchronizeCalls{0};
+void (*gWakeMainThreadBefore)() = nullptr;
+void CountQueuedCall() {
+  ++gQueuedSynchronizeCalls;
+  if (gWakeMainThreadBefore) gWakeMainThreadBefore();
 }
+
+// The main thread runs the methods of two threads one after the other before either raises its
+// exception again: each thread's report shows where its own method raised.
+TEST_F(RunningReporter, TwoSynchronizedMethodsThatRaiseInARowAreEachReportedWhereTheyRaised) {
+  std::mutex lock;
+  std::map<std::string, std::string> raisedIn;  // message -> first procedure with a line
+  GlobalEvents().ExceptionNotify = [&](TZuroriZodExceptionRecord* record, bool&) {
+    std::string procedure;
+    for (int32_t i = 0; i < record->CallStack->Count() && procedure.empty(); ++i)
+      if (record->CallStack->Items(i).DetailLevel == 4) procedure = record->CallStack->Items(i).ProcedureName;
+    std::lock_guard guard(lock);
+    raisedIn[dynamic_cast<const Exception*>(record->ExceptionObject)->Message()] = procedure;
+  };
+  gQueuedSynchronizeCalls = 0;
+  gWakeMainThreadBefore = WakeMainThread;
+  WakeMainThread = CountQueuedCall;
+  TMethodSynchronizer first(ThrowInFirstSynchronizedMethod), second(ThrowInSecondSynchronizedMethod);
+  first.Start();
+  second.Start();
+  // Both calls wait in the queue; one pass runs them both.
+  for (int i = 0; i < 10000 && gQueuedSynchronizeCalls.load() < 2; ++i) Sleep(1);
+  WakeMainThread = gWakeMainThreadBefore;
+  ASSERT_EQ(gQueuedSynchronizeCalls.load(), 2);
+  EXPECT_TRUE(CheckSynchronize());
+  first.WaitFor();
+  second.WaitFor();
+  EXPECT_EQ(raisedIn, (std::map<std::string, std::string>{{"first method", "ThrowInFirstSynchronizedMethod"},
+                                                          {"second method", "ThrowInSecondSynchronizedMethod"}}));
+}
+
+// ---- Waiting for the report ----
 
 // The main thread serves messages sent to its windows while it waits for its report; one of
 // them raises. The wait ends there: the report is given up without an exception leaving the
 // handler, its thread stops at its next event (custom data never runs) and the next report runs
 // as usual.
 TEST_F(RunningReporter, ARaiseWhileWaitingForTheReportGivesItUpCleanly) {
-  WNDCLASS wc;
-  wc.lpfnWndProc = RaisingWindowProc;
-  wc.lpszClassName = "RaisingWhileReported";
-  RegisterClass(wc);
-  HWND window =
-      CreateWindowEx(0, "RaisingWhileReported", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-  ASSERT_NE(window, nullptr);
+  const TRaisingWindow window("RaisingWhileReported");
+  ASSERT_TRUE(window.Made());
   std::thread sender;
   GlobalEvents().ExceptionNotify = [&](TZuroriZodExceptionRecord*, bool&) {
     Seen.push_back("notify");
-    sender = std::thread([window] {
-      DWORD_PTR answer = 0;
-      SendMessageTimeout(window, WM_USER + 1, 0, 0, SMTO_BLOCK, 1000, &answer);
-    });
+    sender = std::thread([&window] { window.MakeItRaise(); });
     // Back in the wait only once the message is there to be served.
     Sleep(200);
   };
@@ -260,8 +361,68 @@ TEST_F(RunningReporter, ARaiseWhileWaitingForTheReportGivesItUpCleanly) {
   GlobalEvents().ExceptionNotify = [this](TZuroriZodExceptionRecord*, bool&) { Seen.push_back("notify"); };
   EXPECT_EQ(ReportConvertError(), 0);
   EXPECT_EQ(Seen, (std::vector<std::string>{"notify", "notify", "custom data"}));
-  DestroyWindow(window);
-  UnregisterClass("RaisingWhileReported", nullptr);
+}
+
+// A report given up while its delivery runs (its raising thread's wait failed) is still the
+// report in progress until its run ends at its next event: a leak report made meanwhile in
+// another thread, which runs there and then, comes after it and not beside it.
+TEST_F(RunningReporter, AGivenUpReportKeepsTheGeneralLockUntilItsRunEnds) {
+  const TRaisingWindow window("RaisingWhileDelivered");
+  ASSERT_TRUE(window.Made());
+  std::mutex lock;
+  std::condition_variable changed;
+  std::vector<std::string> order;
+  bool leakReported = false;
+  auto note = [&](const std::string& what) {
+    std::lock_guard guard(lock);
+    order.push_back(what);
+    if (what == "leak reported") leakReported = true;
+    changed.notify_all();
+  };
+  // The tracker holds its first answer until the leak report has run, or for 2 s when the leak
+  // report waits as it should; it refuses the login.
+  THttpMock tracker([&](const std::string&, const std::string&, const std::string&) -> THttpMock::TPage {
+    note("tracker asked");
+    {
+      std::unique_lock held(lock);
+      changed.wait_for(held, std::chrono::seconds(2), [&] { return leakReported; });
+    }
+    note("tracker answered");
+    return {200, "Wrong login"};
+  });
+  TZuroriZodModuleOptions& options = CurrentZuroriZodOptions();
+  TZuroriZodModuleOptions saved{""};
+  saved.Assign(&options);
+  options.Set(&TZuroriZodModuleOptions::MailMethod, 0);
+  options.Set(&TZuroriZodModuleOptions::WebMethod, 6);
+  options.Set(&TZuroriZodModuleOptions::WebAddress, tracker.Base());
+  options.Set(&TZuroriZodModuleOptions::ProxyAddress, "");
+  options.Set(&TZuroriZodModuleOptions::SendFlags, 0);
+  std::thread sender;
+  // The last event before the tracker is asked: the raising (main) thread is then made to give
+  // the report up by a message to one of its windows, which raises.
+  GlobalEvents().CustomWebFieldsRequest = [&](TZuroriZodExceptionRecord*, TStrings&) {
+    sender = std::thread([&window] { window.MakeItRaise(); });
+  };
+  GlobalEvents().ExceptionNotify = [&](TZuroriZodExceptionRecord* record, bool& handled) {
+    if (!record->ExceptionObject->InheritsFrom("EMemoryLeak")) return;
+    note("leak reported");
+    handled = false;  // nothing more of it
+  };
+  EXPECT_EQ(ReportConvertError(), 1) << "given up";
+  {
+    std::unique_lock held(lock);
+    ASSERT_TRUE(changed.wait_for(held, std::chrono::seconds(10), [&] { return !order.empty(); }));
+  }
+  std::thread leak([] {
+    EMemoryLeak error("leaked while a report was given up");
+    TExceptNotifyParams params;
+    HandleReportedException(&error, 0, false, 0, ReporterModuleHandle(), 0, params);
+  });
+  leak.join();
+  sender.join();
+  EXPECT_EQ(order, (std::vector<std::string>{"tracker asked", "tracker answered", "leak reported"}));
+  options.Assign(&saved);
 }
 
 // ---- Events ----

@@ -85,24 +85,6 @@ TEST(Mantis, ClosedIssueOrCounterAtItsLimitPostsNothing) {
   }
 }
 
-// The posted value of one field of a URL-encoded form request ("METHOD target" LF body).
-std::string PostedField(const std::string& request, const std::string& name) {
-  const std::string form = "&" + request.substr(request.find('\n') + 1) + "&";
-  size_t at = form.find("&" + name + "=");
-  if (at == std::string::npos) return "(not posted)";
-  at += name.size() + 2;
-  std::string value;
-  for (size_t i = at; form[i] != '&'; ++i) {
-    if (form[i] == '%') {
-      value += static_cast<char>(std::stoi(form.substr(i + 1, 2), nullptr, 16));
-      i += 2;
-    } else {
-      value += form[i];
-    }
-  }
-  return value;
-}
-
 TEST(Mantis, UpdatePostsTheTextAreasAsThePageHeldThem) {
   // What each area holds in the page, and what a browser would post back for it.
   struct TCase {
