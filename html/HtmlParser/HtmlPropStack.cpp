@@ -21,6 +21,10 @@ namespace {
 
 // Spare sets the stack keeps at most: more than any page nests.
 constexpr size_t MaxSpareSets = 256;
+// Sets alike are looked for only once the stack holds this many sets: below it the few sets open
+// hold little, and looking would cost every element of an ordinary page (lists, tables, links,
+// nesting a dozen deep) a hash of its 60 values and a comparison with the set found by it.
+constexpr int32_t ShareAlikeFrom = 32;
 // Sets pushed stand this far apart in the order, so that the sets put in above one for a moment
 // (a link's state styles, two at most) find room between it and the next.
 constexpr uint64_t OrderGap = uint64_t{1} << 16;
@@ -279,8 +283,8 @@ void TPropStack::List(TProperties* set) {
   // one of its kind, or one that changes nothing) keeps no copy of the values of its own.
   const TProperties* below = place.Below;
   if (!below || !std::as_const(*set).Values.SameAs(below->Values)) {
-    // Else one alike a set listed before does.
-    FIndexes->ShareAlike(*set);
+    // Else, on a deep stack, one alike a set listed before does.
+    if (FCount >= ShareAlikeFrom) FIndexes->ShareAlike(*set);
     return;
   }
   set->Values.Share(below->Values);

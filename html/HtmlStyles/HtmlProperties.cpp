@@ -239,6 +239,7 @@ size_t HashOf(const TPropValue& v) {
 }
 
 size_t TPropValues::Hash() const {
+  ValuesLookedAt += PropCount;
   size_t hash = 0;
   for (int32_t i = 0; i < PropCount; ++i) hash = hash * 1000003u ^ HashOf(FBlock->Values[i]);
   return hash;
@@ -246,8 +247,10 @@ size_t TPropValues::Hash() const {
 
 bool TPropValues::SameAs(const TPropValues& other) const {
   if (FBlock == other.FBlock) return true;
-  for (int32_t i = 0; i < PropCount; ++i)
+  for (int32_t i = 0; i < PropCount; ++i) {
+    ++ValuesLookedAt;
     if (!(FBlock->Values[i] == other.FBlock->Values[i])) return false;
+  }
   return true;
 }
 
@@ -259,8 +262,10 @@ void TPropValues::Share(const TPropValues& other) {
 }
 
 void TPropValues::Own() {
-  auto* block = new TBlock;
-  std::copy(std::begin(FBlock->Values), std::end(FBlock->Values), std::begin(block->Values));
+  // Each value made as a copy of the shared one, not made empty and then assigned: every element
+  // that sets a value of its own copies its parent's 60.
+  auto* block = new TBlock(*FBlock);
+  block->Refs = 1;
   Release();
   FBlock = block;
 }

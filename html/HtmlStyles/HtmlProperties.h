@@ -179,6 +179,10 @@ class TPropValue {
   TData FData{};
 };
 
+// The values SameAs and Hash have looked at on the calling thread, so that tests see what finding
+// sets alike costs an element; the program never reads it.
+inline thread_local uint64_t ValuesLookedAt = 0;
+
 // The 60 values of a set. A set's values are mostly its parent's: sets alike share one copy,
 // which a set makes its own before a value of it is written or read for writing (through a set
 // that is not const).

@@ -1,7 +1,9 @@
 // The document parser's entry, top-level dispatcher and block-level elements, against the
 // recording model. Positions in the logs are byte offsets into the page, counted by hand.
+#include <cctype>
 #include <string>
 
+#include "tests/html/GeneratedPage.h"
 #include "tests/html/HtmlParser/ParserFixture.h"
 
 namespace {
@@ -203,6 +205,22 @@ TEST_F(ParserTest, BlockContainersNestAtMostTwoHundredDeep) {
     EXPECT_EQ(Lines(log, d.Made).size(), d.Expected) << d.Open;
     EXPECT_EQ(Lines(log, "<< \"x\"").size(), 1u) << d.Open;
   }
+}
+
+// An element of an ordinary page (lists, tables, links, all of them closed) looks at few of the
+// 60 values of the set below it to find whether they are alike: those up to the first that
+// differs. Each such set once had all its values hashed and compared with those of a set alike
+// listed before, anywhere on the stack, for some hundred values an element and most of the
+// parse's work; only a stack holding many sets at once gains from sharing them.
+TEST_F(ParserTest, AnElementOfAnOrdinaryPageLooksAtFewValues) {
+  const std::string page = GeneratedPage(128 << 10);
+  double elements = 0;
+  for (size_t at = page.find('<'); at != std::string::npos && at + 1 < page.size(); at = page.find('<', at + 1))
+    elements += std::isalpha(static_cast<unsigned char>(page[at + 1])) != 0;
+  Prepare = [](TRecordingModel& model) { model.CountOnly = true; };
+  const uint64_t before = ValuesLookedAt;
+  ParseWhole(page);
+  EXPECT_LT(static_cast<double>(ValuesLookedAt - before) / elements, 15) << elements << " elements";
 }
 
 // Progress goes to the viewer every 4096 bytes, whatever the reader takes in one step there: a
