@@ -150,6 +150,11 @@ class TPropStack : public TObject {
   // Removes the set; when it was not the top and styles are given, every set that stood above it
   // inherits again from its new parent, bottom up (done as each is next read).
   void RemoveAndReinherit(TProperties* set, TStyleList* styles);
+  // Marks the set, just added, as one that the end of the block it was opened in closes.
+  void EndWithBlock(TProperties* set);
+  // The set nearest the top, above the block's set, that the block's end closes; nullptr when
+  // there is none.
+  TProperties* NearestEndingWithBlock(TProperties* block);
   // Whether the ancestors of the top set, from the one below it down to index 1, match the
   // ancestor parts of a contextual rule (parts[0] is its subject), nearest first.
   bool AncestorsMatch(const std::vector<TContextPart>& parts);

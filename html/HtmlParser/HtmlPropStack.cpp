@@ -79,7 +79,8 @@ struct TPropStack::TIndexes {
   // set's link fonts may come from. Kept apart, so that a set whose values hold (nearly all) is
   // listed once.
   TIndex StaleWithoutLinkFonts;
-  TIndex Links;  // sets of links (pseudo class "link") with link fonts
+  TIndex Links;            // sets of links (pseudo class "link") with link fonts
+  TIndex EndingWithBlock;  // sets that the end of the block they were opened in closes
   std::unordered_map<std::string, TIndex> Keys;
 
   // The values of sets listed so far, each once, by their hash, with the master font of the first
@@ -279,6 +280,7 @@ void TPropStack::List(TProperties* set) {
   TIndexes::Put(FIndexes->StaleWithoutLinkFonts, set, !set->LinkFonts && place.Stale,
                 place.ListedStaleWithoutLinkFonts);
   TIndexes::Put(FIndexes->Links, set, set->LinkFonts && set->Pseudo == "link", place.ListedLink);
+  TIndexes::Put(FIndexes->EndingWithBlock, set, place.EndsWithBlock, place.ListedEndsWithBlock);
   // A set no longer on top is seldom written again: one alike its parent (an element nested in
   // one of its kind, or one that changes nothing) keeps no copy of the values of its own.
   const TProperties* below = place.Below;
@@ -309,6 +311,7 @@ void TPropStack::Unlist(TProperties* set) {
   if (place.ListedCurrent) FIndexes->Current.Erase(place.Order);
   if (place.ListedStaleWithoutLinkFonts) FIndexes->StaleWithoutLinkFonts.Erase(place.Order);
   if (place.ListedLink) FIndexes->Links.Erase(place.Order);
+  if (place.ListedEndsWithBlock) FIndexes->EndingWithBlock.Erase(place.Order);
 }
 
 // The set inherits again from its parent as it would have when each end tag took out a set below
@@ -359,6 +362,15 @@ void TPropStack::Reinherit(TProperties* set) {
   } else if (TV_INVARIANT(FStyles)) {
     set->BuildLinkFonts(*FStyles);
   }
+}
+
+void TPropStack::EndWithBlock(TProperties* set) { set->FPlace.EndsWithBlock = true; }
+
+TProperties* TPropStack::NearestEndingWithBlock(TProperties* block) {
+  if (FTop != block && FTop->FPlace.EndsWithBlock) return FTop;
+  const TIndexes::TIndex& ending = FIndexes->EndingWithBlock;
+  if (ending.Empty() || ending.Last().Order <= block->FPlace.Order) return nullptr;
+  return ending.Last().Set;
 }
 
 bool TPropStack::AncestorsMatch(const std::vector<TContextPart>& parts) {

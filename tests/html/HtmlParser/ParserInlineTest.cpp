@@ -58,6 +58,60 @@ TEST_F(ParserInlineTest, MisNestedEndTagsLeaveTheElementsAboveWithTheirOwnStyleO
   for (const Case& c : cases) EXPECT_EQ(Lines(Parse(c.Html), " font "), c.Log) << c.Name;
 }
 
+// The end of a paragraph, a DIV or a list item closes the SPAN (and the CITE, VAR, KBD, SAMP,
+// LABEL, SUB and SUP) opened in it and left open, as a browser does; the blocks after it no longer
+// stand inside it, so they take neither its colour nor the box values a block takes from a span
+// around it (those the span took again from the set below when the block under it ended: the base
+// set's margin of 10, a list's padding of 35). An I, a B or a FONT left open goes on in the next
+// block. Colour, font style, left margin and padding of each block and font run, worked out from
+// the default sheet (i italic, ul padded 35) and the span's colour (red, 255); a block's box values
+// are its own, most not given (-12345678). The blocks, the sections and their font runs:
+TEST_F(ParserInlineTest, ABlocksEndClosesTheSpansOpenedInItAndNotTheFontStyles) {
+  Watch({{Prop::Color, "c"}, {Prop::FontStyle, "s"}, {Prop::MarginLeft, "ml"}, {Prop::PaddingLeft, "pl"}});
+  const std::string box = "ml:-12345678;pl:-12345678}";
+  const std::string p = "p{c:0;s:none;" + box, red = "{c:255;s:none;" + box;
+  const std::string div = "div{c:0;s:none;" + box, li = "li{c:0;s:none;" + box;
+  const Case cases[] = {
+      {"a span in a paragraph",
+       "<p><span style='color:red'>one</p><p>two</p><p>three</p>",
+       {"B2 = TBlock " + p + " in B1", "S2 = TSection span" + red + " indent", "B3 = TBlock " + p + " in B1",
+        "S3 = TSection " + p + " indent", "B4 = TBlock " + p + " in B1", "S4 = TSection " + p + " indent"}},
+      {"a span in a DIV",
+       "<div><span style='color:red'>one</div><div>two</div>",
+       {"B2 = TBlock " + div + " in B1", "S2 = TSection " + div + " indent", "S2 font span" + red,
+        "S3 = TSection default{c:0;s:none;ml:10;pl:-12345678} indent", "B3 = TBlock " + div + " in B1",
+        "S4 = TSection " + div + " indent", "S5 = TSection default{c:0;s:none;ml:10;pl:-12345678} indent"}},
+      {"a span in a list item",
+       "<ul><li><span style='color:red'>one<li>two</ul>",
+       {"B2 = TBlock ul{c:0;s:none;ml:-12345678;pl:35} in B1",
+        "B3 = TBlockLI " + li + " ul type 1 number 1 level 1 in B2", "S2 = TSection " + li + " indent",
+        "S2 font span" + red, "B4 = TBlockLI " + li + " ul type 1 number 2 level 1 in B2",
+        "S3 = TSection " + li + " indent"}},
+      {"a span under a B, which goes on",
+       "<p><span style='color:red'><b>one</p><p>two</p>",
+       {"B2 = TBlock " + p + " in B1", "S2 = TSection b" + red + " indent", "B3 = TBlock " + p + " in B1",
+        "S3 = TSection " + p + " indent"}},
+      {"an I goes on",
+       "<p><i>one</p><p>two</p>",
+       {"B2 = TBlock " + p + " in B1", "S2 = TSection i{c:0;s:italic;" + box + " indent",
+        "B3 = TBlock p{c:0;s:italic;" + box + " in B1", "S3 = TSection p{c:0;s:italic;" + box + " indent"}},
+      {"a span opened before the paragraph stays open",
+       "<span style='color:red'>a<p>one</p><p>two</p>",
+       {"S1 font span" + red, "B2 = TBlock p" + red + " in B1", "S2 = TSection p" + red + " indent",
+        "B3 = TBlock p" + red + " in B1", "S3 = TSection p" + red + " indent"}},
+  };
+  for (const Case& c : cases) {
+    TLog lines;
+    for (const std::string& line : Parse(c.Html))
+      for (const char* kind : {"TBlock", "TSection", " font "})
+        if (line.find(kind) != std::string::npos) {
+          lines.push_back(line);
+          break;
+        }
+    EXPECT_EQ(lines, c.Log) << c.Name;
+  }
+}
+
 TEST_F(ParserInlineTest, FontSizesCountFromTheBaseSizeAndComeFromTheirTable) {
   Watch({{Prop::FontSize, "size"}, {Prop::Color, "color"}});
   // At the default size of 12 points the normal table is 8 10 12 14 18 24 36 and the

@@ -2,6 +2,8 @@
 // titles, selections, finds and source positions. Courier New: each character is CharWidth()
 // wide; the body's text starts at X 10, Y 5, and the section of the page's only paragraph holds
 // the document positions from 0.
+#include <algorithm>
+
 #include "tests/html/HtmlSections/ModelFixture.h"
 
 namespace {
@@ -210,6 +212,63 @@ TEST_F(ModelPaintTest, ElementsAlikeFarApartPaintAsEachAlone) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Shared);
     ExpectPaintsAs(c.Shared, c.Alone);
+  }
+}
+
+// A SPAN (or a SUB, a CITE, ...) left open in a paragraph or a DIV ends with its block, as in a
+// browser: the blocks after it show neither its colour, nor its border, nor an indent. (Each once stood inside the
+// span, and a block inside a span takes its box values, which the span had taken from the body
+// when the paragraph's end took the paragraph out from under it: the body's 10 pixel margin.) An
+// I, a B, a FONT or a link left open goes on in every block after it, and "<b><i>x</b>y" shows y
+// in italics. Each page paints as the page written out in full; every line of the span pages
+// outside lists begins at the body's margin, X 10, within the width of its first character.
+TEST_F(ModelPaintTest, ABlocksEndClosesItsSpansWhileFontStylesGoOn) {
+  struct TCase {
+    const char* LeftOpen;
+    const char* InFull;
+    bool AtTheLeftEdge;  // every line: the span pages but the list and the border
+  } const cases[] = {
+      {"<body><p><span style='color:red'>one</p><p>two</p><p>three</p>",
+       "<body><p><span style='color:red'>one</span></p><p>two</p><p>three</p>", true},
+      {"<p><span style='color:red'>one</p><p>two</p><p>three</p>",
+       "<p><span style='color:red'>one</span></p><p>two</p><p>three</p>", true},
+      {"<body><p><span>one</p><p>two</p>", "<body><p><span>one</span></p><p>two</p>", true},
+      {"<body><div><span style='color:red'>one</div><div>two</div><div>three</div>",
+       "<body><div><span style='color:red'>one</span></div><div>two</div><div>three</div>", true},
+      {"<body><p><sub>one</p><p>two</p>", "<body><p><sub>one</sub></p><p>two</p>", true},
+      {"<body><p><span style='border:1px solid red'>one</p><p>two</p>",
+       "<body><p><span style='border:1px solid red'>one</span></p><p>two</p>", false},
+      {"<body><ul><li><span style='color:red'>one<li>two</ul>",
+       "<body><ul><li><span style='color:red'>one</span><li>two</ul>", false},
+      {"<body><p><i>one</p><p>two</p>", "<body><p><i>one</i></p><p><i>two</i></p>", false},
+      {"<body><p><font color=red>one</p><p>two</p>",
+       "<body><p><font color=red>one</font></p><p><font color=red>two</font></p>", false},
+      {"<body><p><a href=#x>one</p><p>two</p>", "<body><p><a href=#x>one</a></p><p><a href=#x>two</a></p>", false},
+      {"<body><p><span style='color:red'><b>one</p><p>two</p>",
+       "<body><p><span style='color:red'><b>one</b></span></p><p><b>two</b></p>", true},
+      {"<body><b><i>x</b>y", "<body><b><i>x</i></b><i>y</i>", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.LeftOpen);
+    ExpectPaintsAs(c.LeftOpen, c.InFull);
+    if (!c.AtTheLeftEdge) continue;
+    // The rows with ink, in bands a blank row apart: the first inked column of each.
+    int lines = 0;
+    for (int y = 0; y < 200;) {
+      int first = 300;
+      for (; y < 200; ++y) {
+        int x = 0;
+        while (x < 300 && Pixel(x, y) == 0xFFFFFF) ++x;
+        if (x == 300) break;
+        first = std::min(first, x);
+      }
+      ++y;
+      if (first == 300) continue;
+      ++lines;
+      EXPECT_GE(first, 10) << "line " << lines;
+      EXPECT_LT(first, 10 + CharWidth()) << "line " << lines;
+    }
+    EXPECT_GE(lines, 2);
   }
 }
 
