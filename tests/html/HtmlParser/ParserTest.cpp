@@ -10,6 +10,14 @@ namespace {
 
 class ParserTest : public ParserFixture {};
 
+// The elements of a page: its start tags.
+double ElementsOf(const std::string& page) {
+  double elements = 0;
+  for (size_t at = page.find('<'); at != std::string::npos && at + 1 < page.size(); at = page.find('<', at + 1))
+    elements += std::isalpha(static_cast<unsigned char>(page[at + 1])) != 0;
+  return elements;
+}
+
 void ExpectLogs(ParserTest& test, const std::vector<Case>& cases, TLog (ParserTest::*parse)(const std::string&)) {
   for (const Case& c : cases) EXPECT_EQ((test.*parse)(c.Html), c.Log) << c.Name;
 }
@@ -214,13 +222,24 @@ TEST_F(ParserTest, BlockContainersNestAtMostTwoHundredDeep) {
 // parse's work; only a stack holding many sets at once gains from sharing them.
 TEST_F(ParserTest, AnElementOfAnOrdinaryPageLooksAtFewValues) {
   const std::string page = GeneratedPage(128 << 10);
-  double elements = 0;
-  for (size_t at = page.find('<'); at != std::string::npos && at + 1 < page.size(); at = page.find('<', at + 1))
-    elements += std::isalpha(static_cast<unsigned char>(page[at + 1])) != 0;
+  const double elements = ElementsOf(page);
   Prepare = [](TRecordingModel& model) { model.CountOnly = true; };
   const uint64_t before = ValuesLookedAt;
   ParseWhole(page);
   EXPECT_LT(static_cast<double>(ValuesLookedAt - before) / elements, 15) << elements << " elements";
+}
+
+// An element of the same page starts from its parent's inherited values and from box and other
+// values not given, none of them copied, and copies only the kind of values it writes: a B its
+// fonts and colours, a list its box values. Each element once copied all 60 values as soon as it
+// wrote one or inherited from a set with box values: 43 an element on this page.
+TEST_F(ParserTest, AnElementOfAnOrdinaryPageCopiesFewValues) {
+  const std::string page = GeneratedPage(128 << 10);
+  const double elements = ElementsOf(page);
+  Prepare = [](TRecordingModel& model) { model.CountOnly = true; };
+  const uint64_t before = ValuesCopied;
+  ParseWhole(page);
+  EXPECT_LT(static_cast<double>(ValuesCopied - before) / elements, 25) << elements << " elements";
 }
 
 // Progress goes to the viewer every 4096 bytes, whatever the reader takes in one step there: a
