@@ -20,6 +20,10 @@
 #include "html/HtmlSections/HtmlSteps.h"
 #include "platform/runtime/NodePool.h"
 
+// The entries put in order indexes on the calling thread, so that tests see what listing costs;
+// the program never reads it.
+inline thread_local uint64_t OrderIndexEntries = 0;
+
 template <typename T>
 class TOrderIndex {
  public:
@@ -33,6 +37,7 @@ class TOrderIndex {
   // Lists the set at its place, unless its place is listed already.
   void Insert(uint64_t order, T* set) {
     if (FRuns.empty() || order > Last().Order) {
+      ++OrderIndexEntries;
       if (FRuns.empty() || std::prev(FRuns.end())->second.size() >= kRun) {
         // A run after a full one: the index is long, so the run will fill too.
         const bool full = !FRuns.empty();
@@ -48,6 +53,7 @@ class TOrderIndex {
     auto at = LowerBound(run, order);
     if (at != run.end() && at->Order == order) return;
     ++ModelSteps;
+    ++OrderIndexEntries;
     run.insert(at, {order, set});
     if (run.size() <= kRun) return;
     // The upper half becomes a run of its own, which holds the places from its first one up.

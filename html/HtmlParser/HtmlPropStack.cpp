@@ -71,6 +71,8 @@ bool PartMatches(const TContextPart& part, const TProperties& set) {
 
 // Each index lists sets by their place in the order; only sets below the top are listed, as
 // they stood when a set was last put above them (a set is changed only while it is the top).
+// Nearly every end tag closes the top and nearly no rule looks at ancestors, so a set is listed
+// only once an index is asked (ListAll), not as soon as one is put above it: most never are.
 struct TPropStack::TIndexes {
   using TIndex = TOrderIndex<TProperties>;
   TIndex Owners[PropCount];  // the sets that set the property themselves
@@ -154,7 +156,17 @@ TProperties* TPropStack::NewSet(const std::string& tag, const TProperties& paren
 }
 
 void TPropStack::Add(TProperties* set) {
-  if (FTop) List(FTop);
+  if (FTop) {
+    ShareValues(FTop);
+    // A set listed before is listed again as it now stands; one never listed waits with those
+    // above it until an index is asked.
+    if (FTop->FPlace.Listed) {
+      TV_INVARIANT(!FUnlisted);
+      List(FTop);
+    } else if (!FUnlisted) {
+      FUnlisted = FTop;
+    }
+  }
   set->FPlace = {};
   set->FPlace.Below = FTop;
   set->FPlace.Order = (FTop ? FTop->FPlace.Order : 0) + OrderGap;
@@ -169,6 +181,7 @@ void TPropStack::InsertAbove(TProperties* below, TProperties* set) {
     Add(set);
     return;
   }
+  ListAll();
   List(below);
   TProperties* above = below->FPlace.Above;
   set->FPlace = {};
@@ -184,6 +197,11 @@ void TPropStack::InsertAbove(TProperties* below, TProperties* set) {
 void TPropStack::Remove(TProperties* set) {
   Unlist(set);
   TProperties *below = set->FPlace.Below, *above = set->FPlace.Above;
+  // The sets waiting to be listed run from FUnlisted up to the top, which is never listed.
+  if (set == FUnlisted)
+    FUnlisted = above == FTop ? nullptr : above;
+  else if (set == FTop && below == FUnlisted)
+    FUnlisted = nullptr;
   (below ? below->FPlace.Above : FBottom) = above;
   (above ? above->FPlace.Below : FTop) = below;
   set->FPlace = {};
@@ -205,7 +223,7 @@ void TPropStack::Clear() {
   // The spare sets too: they come from the node pool, which a parse should leave as it found it.
   for (TProperties* set : FSpare) delete set;
   FSpare.clear();
-  FTop = FBottom = nullptr;
+  FTop = FBottom = FUnlisted = nullptr;
   FCount = 0;
   FStyles = nullptr;
   FIndexes = std::make_unique<TIndexes>();
@@ -237,6 +255,7 @@ TProperties* TPropStack::Nearest(const std::string& tag) {
   ++ModelSteps;
   if (!FTop || FTop == FBottom) return nullptr;
   if (FTop->Tag == tag) return FTop;
+  ListAll();
   auto found = FIndexes->Keys.find(tag);
   if (found == FIndexes->Keys.end()) return nullptr;
   TProperties* set = found->second.Below(FTop->FPlace.Order);
@@ -246,6 +265,7 @@ TProperties* TPropStack::Nearest(const std::string& tag) {
 void TPropStack::RemoveAndReinherit(TProperties* set, TStyleList* styles) {
   const uint64_t order = set->FPlace.Order;
   const bool top = set == FTop;
+  if (!top && styles) ListAll();
   Remove(set);
   if (!styles || top) return;
   // Every set above takes again what it does not set itself, when it is next read.
@@ -261,8 +281,14 @@ void TPropStack::RemoveAndReinherit(TProperties* set, TStyleList* styles) {
   }
 }
 
+void TPropStack::ListAll() {
+  for (TProperties* set = FUnlisted; set && set != FTop; set = set->FPlace.Above) List(set);
+  FUnlisted = nullptr;
+}
+
 void TPropStack::List(TProperties* set) {
   auto& place = set->FPlace;
+  place.Listed = true;
   const uint64_t own = OwnMask(*set);
   for (uint64_t changed = own ^ place.ListedOwn; changed; changed &= changed - 1) {
     const int32_t i = std::countr_zero(changed);
@@ -281,6 +307,10 @@ void TPropStack::List(TProperties* set) {
                 place.ListedStaleWithoutLinkFonts);
   TIndexes::Put(FIndexes->Links, set, set->LinkFonts && set->Pseudo == "link", place.ListedLink);
   TIndexes::Put(FIndexes->EndingWithBlock, set, place.EndsWithBlock, place.ListedEndsWithBlock);
+}
+
+void TPropStack::ShareValues(TProperties* set) {
+  auto& place = set->FPlace;
   // A set no longer on top is seldom written again: one alike its parent (an element nested in
   // one of its kind, or one that changes nothing) keeps no copy of the values of its own.
   const TProperties* below = place.Below;
@@ -320,6 +350,7 @@ void TPropStack::Unlist(TProperties* set) {
 // fonts are its parent's when the parent has some, else they go, unless it is a link, which builds
 // its own.
 void TPropStack::Reinherit(TProperties* set) {
+  ListAll();
   auto& place = set->FPlace;
   const uint64_t order = place.Order;
   TProperties* current = FIndexes->Current.Below(order);
@@ -367,7 +398,9 @@ void TPropStack::Reinherit(TProperties* set) {
 void TPropStack::EndWithBlock(TProperties* set) { set->FPlace.EndsWithBlock = true; }
 
 TProperties* TPropStack::NearestEndingWithBlock(TProperties* block) {
-  if (FTop != block && FTop->FPlace.EndsWithBlock) return FTop;
+  if (FTop == block) return nullptr;
+  if (FTop->FPlace.EndsWithBlock) return FTop;
+  ListAll();
   const TIndexes::TIndex& ending = FIndexes->EndingWithBlock;
   if (ending.Empty() || ending.Last().Order <= block->FPlace.Order) return nullptr;
   return ending.Last().Set;
@@ -399,6 +432,7 @@ bool TPropStack::AncestorsMatch(const std::vector<TContextPart>& parts) {
 TProperties* TPropStack::NearestMatch(const TContextPart& part, TProperties* at) {
   const std::string key = PartKey(part);
   if (key.empty()) return at;
+  ListAll();
   auto found = FIndexes->Keys.find(key);
   // Sets at and below "at" are listed: only the top is not, and the walk starts below it.
   if (found == FIndexes->Keys.end()) return nullptr;

@@ -517,6 +517,7 @@ class TProperties : public TObject, public TPooledStorage {
     uint64_t Order = 0;      // grows from the base to the top
     uint64_t ListedOwn = 0;  // one bit for each property listed as set by the element
     bool Stale = false;      // an end tag took out a set below since its values were made
+    bool Listed = false;     // listed in the stack's indexes, as it stood then
     // The end of the block it was opened in closes it.
     bool EndsWithBlock = false;
     bool ListedIdentity = false, ListedCurrent = false, ListedStaleWithoutLinkFonts = false, ListedLink = false,

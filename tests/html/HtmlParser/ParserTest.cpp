@@ -3,6 +3,7 @@
 #include <cctype>
 #include <string>
 
+#include "html/HtmlParser/HtmlOrderIndex.h"
 #include "tests/html/GeneratedPage.h"
 #include "tests/html/HtmlParser/ParserFixture.h"
 
@@ -240,6 +241,19 @@ TEST_F(ParserTest, AnElementOfAnOrdinaryPageCopiesFewValues) {
   const uint64_t before = ValuesCopied;
   ParseWhole(page);
   EXPECT_LT(static_cast<double>(ValuesCopied - before) / elements, 25) << elements << " elements";
+}
+
+// The sets below the top of the same page are put in the stack's indexes only when an end tag out
+// of order or a rule on ancestors needs them. Each set an element was opened above was once listed
+// by its tag, by each value it set itself and more, to be taken out again at its end: two entries
+// an element on this page.
+TEST_F(ParserTest, AnElementOfAnOrdinaryPageIsListedWhenAskedOnly) {
+  const std::string page = GeneratedPage(128 << 10);
+  const double elements = ElementsOf(page);
+  Prepare = [](TRecordingModel& model) { model.CountOnly = true; };
+  const uint64_t before = OrderIndexEntries;
+  ParseWhole(page);
+  EXPECT_LT(static_cast<double>(OrderIndexEntries - before) / elements, 0.25) << elements << " elements";
 }
 
 // Progress goes to the viewer every 4096 bytes, whatever the reader takes in one step there: a
