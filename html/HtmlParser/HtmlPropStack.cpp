@@ -83,6 +83,9 @@ struct TPropStack::TIndexes {
   TIndex StaleWithoutLinkFonts;
   TIndex Links;            // sets of links (pseudo class "link") with link fonts
   TIndex EndingWithBlock;  // sets that the end of the block they were opened in closes
+  // The sets that hand down to their children none of the values not inherited: all but those
+  // that hand down all (HandsDownAll).
+  TIndex Stops;
   std::unordered_map<std::string, TIndex> Keys;
 
   // The values of sets listed so far, each once, by their hash, with the master font of the first
@@ -307,6 +310,7 @@ void TPropStack::List(TProperties* set) {
                 place.ListedStaleWithoutLinkFonts);
   TIndexes::Put(FIndexes->Links, set, set->LinkFonts && set->Pseudo == "link", place.ListedLink);
   TIndexes::Put(FIndexes->EndingWithBlock, set, place.EndsWithBlock, place.ListedEndsWithBlock);
+  TIndexes::Put(FIndexes->Stops, set, !HandsDownAll(set->Tag.Text()), place.ListedStop);
 }
 
 void TPropStack::ShareValues(TProperties* set) {
@@ -342,13 +346,16 @@ void TPropStack::Unlist(TProperties* set) {
   if (place.ListedStaleWithoutLinkFonts) FIndexes->StaleWithoutLinkFonts.Erase(place.Order);
   if (place.ListedLink) FIndexes->Links.Erase(place.Order);
   if (place.ListedEndsWithBlock) FIndexes->EndingWithBlock.Erase(place.Order);
+  if (place.ListedStop) FIndexes->Stops.Erase(place.Order);
 }
 
 // The set inherits again from its parent as it would have when each end tag took out a set below
-// it, the sets between inheriting again before it: each value it does not set itself comes from
-// the nearest set below that sets it or whose values still hold; its font is made again; its link
-// fonts are its parent's when the parent has some, else they go, unless it is a link, which builds
-// its own.
+// it, the sets between inheriting again before it (TProperties::Inherit): each inherited value it
+// does not set itself comes from the nearest set below that sets it or whose values still hold;
+// each value not inherited comes so only through parents that hand down all they hold (SPAN,
+// THEAD, ...), a SPAN's border style not even so, and is else not given; a table's word wrap under
+// another parent is "normal". Its font is made again; its link fonts are its parent's when the
+// parent has some, else they go, unless it is a link, which builds its own.
 void TPropStack::Reinherit(TProperties* set) {
   ListAll();
   auto& place = set->FPlace;
@@ -356,6 +363,19 @@ void TPropStack::Reinherit(TProperties* set) {
   TProperties* current = FIndexes->Current.Below(order);
   if (!TV_INVARIANT(current)) current = FBottom;
   const uint64_t currentOrder = current->FPlace.Order;
+  // Values not inherited come from no set at or below the nearest that does not hand them down,
+  // nor a border style from a SPAN or below one.
+  const TProperties* parent = place.Below;
+  const bool handsDown = HandsDownAll(parent->Tag.Text());
+  uint64_t stopOrder = parent->FPlace.Order, spanOrder = 0;
+  if (handsDown) {
+    const TProperties* stop = FIndexes->Stops.Below(order);
+    stopOrder = stop ? stop->FPlace.Order : 0;
+    if (auto spans = FIndexes->Keys.find("span"); spans != FIndexes->Keys.end())
+      if (const TProperties* span = spans->second.Below(order)) spanOrder = span->FPlace.Order;
+  }
+  const bool tableWraps = !handsDown && set->Tag == "table";
+  const TPropValue notGiven(NotGiven), unassigned;
   for (int32_t i = 0; i < PropCount; ++i) {
     if (set->SetByElement[i]) continue;
     ++ModelSteps;
@@ -363,7 +383,15 @@ void TPropStack::Reinherit(TProperties* set) {
     TProperties* from = current;
     if (!owners.Empty() && owners.Last().Order > currentOrder)
       if (TProperties* owner = owners.Below(order); owner && owner->FPlace.Order > currentOrder) from = owner;
-    set->Values[i] = std::as_const(*from).Values[i];
+    const uint64_t fromOrder = from->FPlace.Order;
+    if (i == Prop::WordWrap && tableWraps)
+      set->Assign(i, TPropValue(std::string("normal")));
+    else if (IsInheritedIndex(i))
+      set->Assign(i, std::as_const(*from).Values[i]);
+    else if (fromOrder <= stopOrder || (i == Prop::BorderStyle && fromOrder <= spanOrder))
+      set->Assign(i, i >= Prop::MarginTop && i <= Prop::Left ? notGiven : unassigned);
+    else
+      set->Assign(i, std::as_const(*from).Values[i]);
   }
   place.Stale = false;
   TIndexes::Put(FIndexes->Current, set, true, place.ListedCurrent);

@@ -314,18 +314,20 @@ void TProperties::CopyDefaults(const TProperties& defaults) {
   Tag = "default";
 }
 
+bool HandsDownAll(std::string_view tag) { return tag == "span" || tag == "thead" || tag == "tbody" || tag == "tfoot"; }
+
 void TProperties::Inherit(const std::string& tag, const TProperties& parent) {
   // Which of the ways below applies depends on the tags only, so it is decided once, not per value.
   // A value not taken from the parent is not given, as in a new set: a set given out again
   // (Renew) is thus wholly defined here. No value is copied: the set shares the parent's groups
   // of values, or the groups of values not given, until it writes one.
   const std::string_view parentTag = parent.Tag.Text();
-  if (parentTag == "span") {
+  if (HandsDownAll(parentTag)) {
     Values.Share(parent.Values);
-    if (IsGiven(std::as_const(Values)[Prop::BorderStyle])) ClearValue(Values[Prop::BorderStyle]);
-  } else if (parentTag == "thead" || parentTag == "tbody" || parentTag == "tfoot") {
-    Values.Share(parent.Values);
-    SetByElement = parent.SetByElement;
+    if (parentTag != "span")
+      SetByElement = parent.SetByElement;
+    else if (IsGiven(std::as_const(Values)[Prop::BorderStyle]))
+      ClearValue(Values[Prop::BorderStyle]);
   } else {
     Values.ShareInherited(parent.Values);
     if (std::string_view(tag) == "table") Assign(Prop::WordWrap, TPropValue(std::string("normal")));

@@ -213,6 +213,11 @@ constexpr bool IsInheritedIndex(int32_t i) {
   }
 }
 
+// Whether an element of the tag hands down to its children the values they do not inherit from
+// other parents too (TProperties::Inherit): a SPAN all but its border style, a THEAD, a TBODY and
+// a TFOOT all.
+bool HandsDownAll(std::string_view tag);
+
 // The groups a set's values are kept and shared in.
 enum TPropGroup : uint8_t { pgInherited, pgBox, pgOther, pgCount };
 constexpr TPropGroup PropGroupOf(int32_t i) {
@@ -521,7 +526,7 @@ class TProperties : public TObject, public TPooledStorage {
     // The end of the block it was opened in closes it.
     bool EndsWithBlock = false;
     bool ListedIdentity = false, ListedCurrent = false, ListedStaleWithoutLinkFonts = false, ListedLink = false,
-         ListedEndsWithBlock = false;
+         ListedEndsWithBlock = false, ListedStop = false;
   };
   TMyFont& MasterFont();
   std::shared_ptr<TSetFonts> FFont;  // shared by sets alike on the parser's stack

@@ -2,6 +2,7 @@
 // text, images, page and line breaks, against the recording model.
 #include <string>
 
+#include "html/HtmlSections/HtmlSteps.h"
 #include "tests/html/HtmlParser/ParserFixture.h"
 
 namespace {
@@ -110,6 +111,58 @@ TEST_F(ParserInlineTest, ABlocksEndClosesTheSpansOpenedInItAndNotTheFontStyles) 
         }
     EXPECT_EQ(lines, c.Log) << c.Name;
   }
+}
+
+// A SPAN left above an element closed under it takes again from below only what it would have
+// taken from its new parent at the start: the base set's box values (its margin of 10) and a
+// FONT's background stay where they are, so a paragraph opened inside the span, which takes the
+// span's box values, is not indented by the body's margin twice and has no background, as in a
+// browser. Colour (red 255), left margin (not given -12345678) and background (lime 65280) of each
+// font run and block, worked out from the default sheet:
+TEST_F(ParserInlineTest, ASpanLeftAboveAClosedElementKeepsNoValuesItDoesNotInherit) {
+  Watch({{Prop::Color, "c"}, {Prop::MarginLeft, "ml"}, {Prop::BackgroundColor, "bg"}});
+  const std::string none = "ml:-12345678;bg:-}";
+  const Case cases[] = {
+      {"a span above a font",
+       "<font color=red><span>x</font><p>y</p>",
+       {"S1 font font{c:255;" + none, "S1 font span{c:255;" + none, "S1 font span{c:0;" + none,
+        "B2 = TBlock p{c:0;" + none + " in B1"}},
+      {"a span above a B, under a font with a background",
+       "<font style='background-color:lime'><b><span>x</b><p>y</p>",
+       {"S1 font font{c:0;ml:-12345678;bg:65280}", "S1 font b{c:0;" + none, "S1 font span{c:0;" + none,
+        "S1 font span{c:0;" + none, "B2 = TBlock p{c:0;" + none + " in B1"}},
+      {"spans in a row",
+       "<font><span><span><span>x</font><p>y</p>",
+       {"S1 font font{c:0;" + none, "S1 font span{c:0;" + none, "S1 font span{c:0;" + none, "S1 font span{c:0;" + none,
+        "S1 font span{c:0;" + none, "B2 = TBlock p{c:0;" + none + " in B1"}},
+  };
+  for (const Case& c : cases) {
+    TLog lines;
+    for (const std::string& line : Parse(c.Html))
+      if (line.find("TBlock") != std::string::npos || line.find(" font ") != std::string::npos) lines.push_back(line);
+    EXPECT_EQ(lines, c.Log) << c.Name;
+  }
+}
+
+// M FONT elements, N SPAN elements above them, and then M times "</font>x": each end tag takes a
+// FONT out from under all the spans, and the text reads the top span again, whose values not
+// inherited come through the spans below it from no set under them. Four times the elements take
+// about four times the steps, and every paragraph after them stands at the left.
+TEST_F(ParserInlineTest, SpansAboveFontsClosedUnderThemCostAsTheyGrow) {
+  Watch({{Prop::MarginLeft, "ml"}});
+  auto steps = [&](int n) {
+    std::string page;
+    for (int i = 0; i < n; ++i) page += "<font>";
+    for (int i = 0; i < n; ++i) page += "<span>";
+    for (int i = 0; i < n; ++i) page += "</font>x";
+    const uint64_t before = ModelSteps;
+    const TLog blocks = Lines(Parse(page + "<p>y</p>"), "TBlock");
+    const double taken = static_cast<double>(ModelSteps - before);
+    EXPECT_EQ(blocks, TLog{"B2 = TBlock p{ml:-12345678} in B1"}) << n;
+    return taken;
+  };
+  const double few = steps(25000), many = steps(100000);
+  EXPECT_LT(many / few, 4.5) << few << " steps, then " << many;
 }
 
 TEST_F(ParserInlineTest, FontSizesCountFromTheBaseSizeAndComeFromTheirTable) {

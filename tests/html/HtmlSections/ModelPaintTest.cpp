@@ -3,6 +3,7 @@
 // wide; the body's text starts at X 10, Y 5, and the section of the page's only paragraph holds
 // the document positions from 0.
 #include <algorithm>
+#include <vector>
 
 #include "tests/html/HtmlSections/ModelFixture.h"
 
@@ -19,6 +20,22 @@ class ModelPaintTest : public ModelTest {
   int32_t PositionAt(int32_t x, int32_t y, bool& inText) {
     int32_t caretX = 0, caretY = 0, caretHeight = 0;
     return Doc->PositionAt(&Picture->Canvas, x, y, caretX, caretY, caretHeight, inText);
+  }
+  // The first inked column of each line painted: of each band of rows with ink, a blank row apart.
+  std::vector<int> FirstInkOfLines() const {
+    std::vector<int> lines;
+    for (int y = 0; y < Picture->H;) {
+      int first = Picture->W;
+      for (; y < Picture->H; ++y) {
+        int x = 0;
+        while (x < Picture->W && Pixel(x, y) == 0xFFFFFF) ++x;
+        if (x == Picture->W) break;
+        first = std::min(first, x);
+      }
+      ++y;
+      if (first < Picture->W) lines.push_back(first);
+    }
+    return lines;
   }
   // The page paints as the reference does, pixel for pixel, and shows something.
   void ExpectPaintsAs(const char* page, const char* reference) {
@@ -252,23 +269,40 @@ TEST_F(ModelPaintTest, ABlocksEndClosesItsSpansWhileFontStylesGoOn) {
     SCOPED_TRACE(c.LeftOpen);
     ExpectPaintsAs(c.LeftOpen, c.InFull);
     if (!c.AtTheLeftEdge) continue;
-    // The rows with ink, in bands a blank row apart: the first inked column of each.
-    int lines = 0;
-    for (int y = 0; y < 200;) {
-      int first = 300;
-      for (; y < 200; ++y) {
-        int x = 0;
-        while (x < 300 && Pixel(x, y) == 0xFFFFFF) ++x;
-        if (x == 300) break;
-        first = std::min(first, x);
-      }
-      ++y;
-      if (first == 300) continue;
-      ++lines;
-      EXPECT_GE(first, 10) << "line " << lines;
-      EXPECT_LT(first, 10 + CharWidth()) << "line " << lines;
+    const std::vector<int> lines = FirstInkOfLines();
+    for (size_t line = 0; line < lines.size(); ++line) {
+      EXPECT_GE(lines[line], 10) << "line " << line + 1;
+      EXPECT_LT(lines[line], 10 + CharWidth()) << "line " << line + 1;
     }
-    EXPECT_GE(lines, 2);
+    EXPECT_GE(lines.size(), 2u);
+  }
+}
+
+// A SPAN left above a FONT or a B closed under it, and the paragraphs after it inside the span,
+// stand at the body's margin, as in a browser: the span keeps none of the body's box values when it
+// inherits again, so the paragraphs, which take a span's box values, are not indented by the
+// margin a second time. Each line of text begins at X 10, within the width of its first character.
+TEST_F(ModelPaintTest, ParagraphsInASpanLeftAboveAClosedElementStandAtTheMargin) {
+  struct TCase {
+    const char* Page;
+    size_t Lines;
+  } const cases[] = {
+      {"<body><font><span>x</font><p>y</p><p>z</p>", 3},
+      {"<font><span>x</font><p>y", 2},
+      {"<body><b><span>x</b><p>y</p>", 2},
+      {"<body><font color=red><span><span><span>x</font><p>y</p><p>z</p>", 3},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Page);
+    Load(c.Page);
+    Layout(300, 200);
+    Paint();
+    const std::vector<int> lines = FirstInkOfLines();
+    EXPECT_EQ(lines.size(), c.Lines);
+    for (size_t line = 0; line < lines.size(); ++line) {
+      EXPECT_GE(lines[line], 10) << "line " << line + 1;
+      EXPECT_LT(lines[line], 10 + CharWidth()) << "line " << line + 1;
+    }
   }
 }
 
