@@ -117,9 +117,10 @@ using TGetStreamEvent = TEvent<void(TObject* Sender, const std::string& SRC, TSt
 // set themselves from the sets below them (the stack's Reinherit). That is done for a set when it
 // is next read, not for every set above at once; and the sets below the top are listed by what
 // they set themselves, by whether their values still hold, by their link fonts and by the keys
-// their elements are known by. So bringing a set up to date, finding an end tag's element and
-// walking an element's ancestors for a contextual rule each take a few steps, however many
-// elements are open.
+// their elements are known by, once an index is first asked for (an end tag that closes the top
+// asks for none, nor does an element no rule looks at the ancestors of). So bringing a set up to
+// date, finding an end tag's element and walking an element's ancestors for a contextual rule
+// each take a few steps, however many elements are open.
 class TPropStack : public TObject {
  public:
   CLASS_INFO(TPropStack, TObject)
@@ -150,6 +151,11 @@ class TPropStack : public TObject {
   // Removes the set; when it was not the top and styles are given, every set that stood above it
   // inherits again from its new parent, bottom up (done as each is next read).
   void RemoveAndReinherit(TProperties* set, TStyleList* styles);
+  // Marks the set, just added, as one that the end of the block it was opened in closes.
+  void EndWithBlock(TProperties* set);
+  // The set nearest the top, above the block's set, that the block's end closes; nullptr when
+  // there is none.
+  TProperties* NearestEndingWithBlock(TProperties* block);
   // Whether the ancestors of the top set, from the one below it down to index 1, match the
   // ancestor parts of a contextual rule (parts[0] is its subject), nearest first.
   bool AncestorsMatch(const std::vector<TContextPart>& parts);
@@ -157,13 +163,20 @@ class TPropStack : public TObject {
  private:
   struct TIndexes;
   TProperties* At(int32_t index) const;
+  // Lists the set below the top in the indexes; ListAll lists every set that waits for it.
   void List(TProperties* set);
+  void ListAll();
   void Unlist(TProperties* set);
+  // Lets a set no longer on top share its values with a set alike.
+  void ShareValues(TProperties* set);
   void Reinherit(TProperties* set);
   TProperties* NearestMatch(const TContextPart& part, TProperties* at);
 
   TProperties* FTop = nullptr;
   TProperties* FBottom = nullptr;
+  // The lowest of the sets below the top not yet listed, which are all those above it; nullptr
+  // when every set below the top is listed.
+  TProperties* FUnlisted = nullptr;
   int32_t FCount = 0;
   TStyleList* FStyles = nullptr;  // of the end tags whose sets above are still to inherit again
   std::unique_ptr<TIndexes> FIndexes;

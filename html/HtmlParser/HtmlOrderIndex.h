@@ -1,19 +1,28 @@
 // A list of objects by a place number (the style sets of the parser's stack by their place on
-// it), each place once, in runs of at most 64 entries: elements open in the order of the page, so
-// an object is nearly always listed after every other one, which only appends to the last run,
-// and an entry costs its 16 bytes rather than a tree node of its own. An entry put in or taken
-// out elsewhere (an end tag out of order) moves at most one run; finding a place takes a binary
-// search of the runs and of one run.
+// it), each place once, in runs of at most 128 entries: elements open in the order of the page,
+// so an object is nearly always listed after every other one, which only appends to the last run,
+// and an entry costs its 16 bytes rather than a tree node of its own. The runs stand in a tree by
+// the lowest place each may hold, so that a run split or emptied anywhere (end tags out of order,
+// sets put in below the top in a row) costs the tree's few steps, never a move of the runs after
+// it; finding a place takes the tree's search and a binary search of one run. An entry put in or
+// taken out below the top, and a run made or let go, count as the document model's steps.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iterator>
+#include <map>
 #include <utility>
 #include <vector>
 
+#include "html/HtmlSections/HtmlSteps.h"
 #include "platform/runtime/NodePool.h"
+
+// The entries put in order indexes on the calling thread, so that tests see what listing costs;
+// the program never reads it.
+inline thread_local uint64_t OrderIndexEntries = 0;
 
 template <typename T>
 class TOrderIndex {
@@ -24,100 +33,110 @@ class TOrderIndex {
   };
   bool Empty() const { return FRuns.empty(); }
   // The entry furthest up; the index is not empty.
-  const TEntry& Last() const { return FRuns.back().back(); }
+  const TEntry& Last() const { return std::prev(FRuns.end())->second.back(); }
   // Lists the set at its place, unless its place is listed already.
   void Insert(uint64_t order, T* set) {
     if (FRuns.empty() || order > Last().Order) {
-      if (FRuns.empty() || FRuns.back().size() >= kRun) {
+      ++OrderIndexEntries;
+      if (FRuns.empty() || std::prev(FRuns.end())->second.size() >= kRun) {
         // A run after a full one: the index is long, so the run will fill too.
         const bool full = !FRuns.empty();
-        FRuns.emplace_back();
-        if (full) FRuns.back().reserve(kRun);
+        ++ModelSteps;
+        TRun& run = FRuns.emplace_hint(FRuns.end(), full ? order : 0, TRun())->second;
+        if (full) run.reserve(kRun);
       }
-      FRuns.back().push_back({order, set});
+      std::prev(FRuns.end())->second.push_back({order, set});
       return;
     }
-    const size_t r = RunUpTo(order);
-    TRun& run = FRuns[r];
+    const auto r = RunOf(order);
+    TRun& run = r->second;
     auto at = LowerBound(run, order);
     if (at != run.end() && at->Order == order) return;
+    ++ModelSteps;
+    ++OrderIndexEntries;
     run.insert(at, {order, set});
     if (run.size() <= kRun) return;
-    // The upper half becomes a run of its own.
-    TRun upper(run.begin() + kRun / 2, run.end());
-    run.erase(run.begin() + kRun / 2, run.end());
-    FRuns.insert(FRuns.begin() + static_cast<ptrdiff_t>(r) + 1, std::move(upper));
+    // The upper half becomes a run of its own, which holds the places from its first one up.
+    const auto half = run.begin() + static_cast<ptrdiff_t>(kRun / 2);
+    TRun upper;
+    upper.reserve(kRun);
+    upper.assign(half, run.end());
+    run.erase(half, run.end());
+    ++ModelSteps;
+    const uint64_t from = upper.front().Order;
+    FRuns.emplace_hint(std::next(r), from, std::move(upper));
   }
   void Erase(uint64_t order) {
-    const size_t r = RunUpTo(order);
-    if (r == FRuns.size()) return;
-    TRun& run = FRuns[r];
+    if (FRuns.empty()) return;
+    const auto r = RunOf(order);
+    TRun& run = r->second;
     auto at = LowerBound(run, order);
     if (at == run.end() || at->Order != order) return;
+    ++ModelSteps;
     run.erase(at);
-    if (run.empty()) FRuns.erase(FRuns.begin() + static_cast<ptrdiff_t>(r));
+    if (!run.empty()) return;
+    ++ModelSteps;
+    const bool first = r == FRuns.begin();
+    FRuns.erase(r);
+    // The run after it holds every place below its own from now on.
+    if (first && !FRuns.empty()) {
+      auto next = FRuns.extract(FRuns.begin());
+      next.key() = 0;
+      FRuns.insert(std::move(next));
+    }
   }
   // The set listed nearest below the place, or nullptr.
   T* Below(uint64_t order) const {
-    const size_t r = RunUpTo(order);
-    if (r < FRuns.size()) {
-      const TRun& run = FRuns[r];
-      auto at = LowerBound(run, order);
-      if (at != run.begin()) return std::prev(at)->Set;
-    }
-    return r == 0 ? nullptr : FRuns[r - 1].back().Set;
+    if (FRuns.empty()) return nullptr;
+    const auto r = RunOf(order);
+    const TRun& run = r->second;
+    auto at = LowerBound(run, order);
+    if (at != run.begin()) return std::prev(at)->Set;
+    // Every run before this one holds only places below the lowest this one may hold.
+    return r == FRuns.begin() ? nullptr : std::prev(r)->second.back().Set;
   }
   // The entry listed nearest above the place, or nullptr.
   const TEntry* Above(uint64_t order) const {
-    const size_t r = RunPast(order);
-    if (r == FRuns.size()) return nullptr;
-    const TRun& run = FRuns[r];
-    return &*std::upper_bound(run.begin(), run.end(), order, [](uint64_t o, const TEntry& e) { return o < e.Order; });
+    if (FRuns.empty()) return nullptr;
+    auto r = RunOf(order);
+    auto at = UpperBound(r->second, order);
+    if (at != r->second.end()) return &*at;
+    return ++r == FRuns.end() ? nullptr : &r->second.front();
   }
   // Visits the sets listed at the place and below it, nearest first, until the visit says stop.
   template <typename TVisit>
   void WalkDown(uint64_t order, TVisit visit) const {
-    size_t r = RunPast(order);
-    size_t i = 0;
-    if (r < FRuns.size()) {
-      const TRun& run = FRuns[r];
-      i = static_cast<size_t>(
-          std::upper_bound(run.begin(), run.end(), order, [](uint64_t o, const TEntry& e) { return o < e.Order; }) -
-          run.begin());
-    } else if (r > 0) {
-      --r;
-      i = FRuns[r].size();
-    }
+    if (FRuns.empty()) return;
+    auto r = RunOf(order);
+    auto i = static_cast<size_t>(UpperBound(r->second, order) - r->second.begin());
     for (;;) {
       while (i > 0)
-        if (visit(FRuns[r][--i].Set)) return;
-      if (r == 0) return;
+        if (visit(r->second[--i].Set)) return;
+      if (r == FRuns.begin()) return;
       --r;
-      i = FRuns[r].size();
+      i = r->second.size();
     }
   }
 
  private:
-  static constexpr size_t kRun = 64;
-  // Runs come from the node pool, as the sets do.
+  static constexpr size_t kRun = 128;
+  // Runs and the tree's nodes come from the node pool, as the sets do.
   using TRun = std::vector<TEntry, TPoolAllocator<TEntry>>;
+  // Each run by the lowest place it may hold: every entry of a run stands at or above its key and
+  // below the next run's key; the first run's key is 0. None is empty.
+  using TRuns = std::map<uint64_t, TRun, std::less<>, TPoolAllocator<std::pair<const uint64_t, TRun>>>;
   static typename TRun::const_iterator LowerBound(const TRun& run, uint64_t order) {
     return std::lower_bound(run.begin(), run.end(), order, [](const TEntry& e, uint64_t o) { return e.Order < o; });
   }
   static typename TRun::iterator LowerBound(TRun& run, uint64_t order) {
     return std::lower_bound(run.begin(), run.end(), order, [](const TEntry& e, uint64_t o) { return e.Order < o; });
   }
-  // The first run that reaches up to the place, or the count of runs.
-  size_t RunUpTo(uint64_t order) const {
-    return static_cast<size_t>(
-        std::partition_point(FRuns.begin(), FRuns.end(), [&](const TRun& run) { return run.back().Order < order; }) -
-        FRuns.begin());
+  static typename TRun::const_iterator UpperBound(const TRun& run, uint64_t order) {
+    return std::upper_bound(run.begin(), run.end(), order, [](uint64_t o, const TEntry& e) { return o < e.Order; });
   }
-  // The first run that reaches above the place, or the count of runs.
-  size_t RunPast(uint64_t order) const {
-    return static_cast<size_t>(
-        std::partition_point(FRuns.begin(), FRuns.end(), [&](const TRun& run) { return run.back().Order <= order; }) -
-        FRuns.begin());
-  }
-  std::vector<TRun> FRuns;  // none empty; each wholly below the next
+  // The run that holds the place, or would: the last whose key is not above it. The index is not
+  // empty.
+  typename TRuns::iterator RunOf(uint64_t order) { return std::prev(FRuns.upper_bound(order)); }
+  typename TRuns::const_iterator RunOf(uint64_t order) const { return std::prev(FRuns.upper_bound(order)); }
+  TRuns FRuns;
 };

@@ -364,7 +364,7 @@ void ParseParagraph(const TSymbolSet& terminators) {
   }
   if (r.Sy == TableSy) SetMarginBottom(block, 0);
   FinishSection();
-  PopElementProperties("p");
+  PopBlockElement("p");
   LeaveBlock(block);
   if (r.Sy == PEndSy) NextSymbol();
 }
@@ -426,7 +426,7 @@ void ParseHeading() {
     });
   }
   FinishSection();
-  PopElementProperties(tag);
+  PopBlockElement(tag);
   LeaveBlock(block);
   if (r.Sy == HeadingEndSy) NextSymbol();
 }
@@ -467,7 +467,7 @@ void ParseDivCenterForm(uint8_t symbol, const TSymbolSet& terminators) {
       NextSymbol();
       ParseBody(terminators + TSymbolSet{CenterEndSy});
       FinishSection();
-      PopElementProperties("center");
+      PopBlockElement("center");
       if (r.Sy == CenterEndSy) NextSymbol();
       return;
     }
@@ -482,7 +482,7 @@ void ParseDivCenterForm(uint8_t symbol, const TSymbolSet& terminators) {
         NextSymbol();
         ParseBody(terminators + TSymbolSet{FormSy, FormEndSy});
         FinishSection();
-        PopElementProperties("form");
+        PopBlockElement("form");
         MoveTrailingMargin(block);
         LeaveBlock(block);
       }
@@ -503,7 +503,7 @@ void ParseDivCenterForm(uint8_t symbol, const TSymbolSet& terminators) {
       NextSymbol();
       ParseBody(terminators + TSymbolSet{DivEndSy});
       FinishSection();
-      PopElementProperties("div");
+      PopBlockElement("div");
       MoveTrailingMargin(block);
       LeaveBlock(block);
       p.Section = NewSection(nullptr, true);

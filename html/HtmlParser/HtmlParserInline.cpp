@@ -19,8 +19,10 @@
 namespace {
 
 // An element whose set changes the font: its background becomes its text's, its border opens.
-void StartFontElement(const std::string& tag) {
-  PushElement(tag)->SetFontBackground();
+void StartFontElement(uint8_t sy) {
+  TProperties* set = PushElement(StartTagName(sy));
+  if (EndWithTheirBlock.Has(sy)) PropStack->EndWithBlock(set);
+  set->SetFontBackground();
   OpenInlineBorder();
 }
 
@@ -171,7 +173,7 @@ void ParseInlineElement() {
   const uint8_t sy = r.Sy;
   if (FontStyleStarts.Has(sy) || SizeStarts.Has(sy)) {
     if (SizeStarts.Has(sy)) MakeSectionIfNone();
-    StartFontElement(StartTagName(sy));
+    StartFontElement(sy);
     NewRun();
     NextSymbol();
     return;

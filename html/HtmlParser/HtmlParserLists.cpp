@@ -109,7 +109,7 @@ void ParseList(uint8_t list, const TSymbolSet& terminators) {
   if (Counted(list)) --p.ListLevel;
   FinishSection();
   MoveTrailingMargin(block);
-  PopElementProperties(tag);
+  PopBlockElement(tag);
   LeaveBlock(block);
 }
 
@@ -135,6 +135,6 @@ void ParseListItem(uint8_t list, uint8_t item, int32_t number, const TSymbolSet&
   if (p.Section == first && PositionCount(first) == 0) AppendChar(first, 0xA0, tagPosition);
   FinishSection();
   DropTrailingMargin(p.Cell);
-  PopElementProperties(tag);
+  PopBlockElement(tag);
   LeaveBlock(block);
 }

@@ -48,15 +48,31 @@ TProperties* PushElementProperties(const std::string& tag, const std::string& cl
   return set;
 }
 
-void PopElementProperties(const std::string& tag) {
+namespace {
+
+void PopSet(TProperties* set) {
   TSectionList* document = Parser().Document;
-  TProperties* set = PropStack->Nearest(tag);
-  if (!set) return;
   if (document && PropStack->Current(set)->GetBorderStyle() != bssNone)
     UpdateInlineBorder(document, Reader().SourcePos, set, false);
   // Every set that stood above it inherits again, also above the first element's set, so that
   // "<b><i>x</b>y" leaves y italic but no longer bold.
   PropStack->RemoveAndReinherit(set, document ? StyleList(document) : nullptr);
+}
+
+}  // namespace
+
+void PopElementProperties(const std::string& tag) {
+  if (TProperties* set = PropStack->Nearest(tag)) PopSet(set);
+}
+
+void PopBlockElement(const std::string& tag) {
+  TProperties* block = PropStack->Nearest(tag);
+  if (!block) return;
+  // At the end of the text nothing follows them: an element the page never closed keeps its
+  // border to the end.
+  if (Reader().Sy != EofSy)
+    while (TProperties* inner = PropStack->NearestEndingWithBlock(block)) PopSet(inner);
+  PopSet(block);
 }
 
 void PopProperties() {

@@ -82,6 +82,10 @@ TBlock* EnterBlock(TBlock* block);
 void LeaveBlock(TBlock* block);
 // A block whose content ends in a paragraph gap takes that gap itself: 14 pixels, as a gap.
 void MoveTrailingMargin(TBlock* block);
+// Pops the nearest set of the block element's tag as PopElementProperties does, and first the
+// sets above it that its end closes (EndWithTheirBlock): a SPAN left open in a paragraph ends with
+// the paragraph, a B left open goes on into the next.
+void PopBlockElement(const std::string& tag);
 // Pops sets until the top index is the level.
 void PopTo(int32_t level);
 

@@ -21,6 +21,10 @@ namespace {
 
 // Spare sets the stack keeps at most: more than any page nests.
 constexpr size_t MaxSpareSets = 256;
+// Sets alike are looked for only once the stack holds this many sets: below it the few sets open
+// hold little, and looking would cost every element of an ordinary page (lists, tables, links,
+// nesting a dozen deep) a hash of its 60 values and a comparison with the set found by it.
+constexpr int32_t ShareAlikeFrom = 32;
 // Sets pushed stand this far apart in the order, so that the sets put in above one for a moment
 // (a link's state styles, two at most) find room between it and the next.
 constexpr uint64_t OrderGap = uint64_t{1} << 16;
@@ -67,6 +71,8 @@ bool PartMatches(const TContextPart& part, const TProperties& set) {
 
 // Each index lists sets by their place in the order; only sets below the top are listed, as
 // they stood when a set was last put above them (a set is changed only while it is the top).
+// Nearly every end tag closes the top and nearly no rule looks at ancestors, so a set is listed
+// only once an index is asked (ListAll), not as soon as one is put above it: most never are.
 struct TPropStack::TIndexes {
   using TIndex = TOrderIndex<TProperties>;
   TIndex Owners[PropCount];  // the sets that set the property themselves
@@ -75,7 +81,11 @@ struct TPropStack::TIndexes {
   // set's link fonts may come from. Kept apart, so that a set whose values hold (nearly all) is
   // listed once.
   TIndex StaleWithoutLinkFonts;
-  TIndex Links;  // sets of links (pseudo class "link") with link fonts
+  TIndex Links;            // sets of links (pseudo class "link") with link fonts
+  TIndex EndingWithBlock;  // sets that the end of the block they were opened in closes
+  // The sets that hand down to their children none of the values not inherited: all but those
+  // that hand down all (HandsDownAll).
+  TIndex Stops;
   std::unordered_map<std::string, TIndex> Keys;
 
   // The values of sets listed so far, each once, by their hash, with the master font of the first
@@ -149,7 +159,17 @@ TProperties* TPropStack::NewSet(const std::string& tag, const TProperties& paren
 }
 
 void TPropStack::Add(TProperties* set) {
-  if (FTop) List(FTop);
+  if (FTop) {
+    ShareValues(FTop);
+    // A set listed before is listed again as it now stands; one never listed waits with those
+    // above it until an index is asked.
+    if (FTop->FPlace.Listed) {
+      TV_INVARIANT(!FUnlisted);
+      List(FTop);
+    } else if (!FUnlisted) {
+      FUnlisted = FTop;
+    }
+  }
   set->FPlace = {};
   set->FPlace.Below = FTop;
   set->FPlace.Order = (FTop ? FTop->FPlace.Order : 0) + OrderGap;
@@ -164,6 +184,7 @@ void TPropStack::InsertAbove(TProperties* below, TProperties* set) {
     Add(set);
     return;
   }
+  ListAll();
   List(below);
   TProperties* above = below->FPlace.Above;
   set->FPlace = {};
@@ -179,6 +200,11 @@ void TPropStack::InsertAbove(TProperties* below, TProperties* set) {
 void TPropStack::Remove(TProperties* set) {
   Unlist(set);
   TProperties *below = set->FPlace.Below, *above = set->FPlace.Above;
+  // The sets waiting to be listed run from FUnlisted up to the top, which is never listed.
+  if (set == FUnlisted)
+    FUnlisted = above == FTop ? nullptr : above;
+  else if (set == FTop && below == FUnlisted)
+    FUnlisted = nullptr;
   (below ? below->FPlace.Above : FBottom) = above;
   (above ? above->FPlace.Below : FTop) = below;
   set->FPlace = {};
@@ -200,7 +226,7 @@ void TPropStack::Clear() {
   // The spare sets too: they come from the node pool, which a parse should leave as it found it.
   for (TProperties* set : FSpare) delete set;
   FSpare.clear();
-  FTop = FBottom = nullptr;
+  FTop = FBottom = FUnlisted = nullptr;
   FCount = 0;
   FStyles = nullptr;
   FIndexes = std::make_unique<TIndexes>();
@@ -232,6 +258,7 @@ TProperties* TPropStack::Nearest(const std::string& tag) {
   ++ModelSteps;
   if (!FTop || FTop == FBottom) return nullptr;
   if (FTop->Tag == tag) return FTop;
+  ListAll();
   auto found = FIndexes->Keys.find(tag);
   if (found == FIndexes->Keys.end()) return nullptr;
   TProperties* set = found->second.Below(FTop->FPlace.Order);
@@ -241,6 +268,7 @@ TProperties* TPropStack::Nearest(const std::string& tag) {
 void TPropStack::RemoveAndReinherit(TProperties* set, TStyleList* styles) {
   const uint64_t order = set->FPlace.Order;
   const bool top = set == FTop;
+  if (!top && styles) ListAll();
   Remove(set);
   if (!styles || top) return;
   // Every set above takes again what it does not set itself, when it is next read.
@@ -256,8 +284,14 @@ void TPropStack::RemoveAndReinherit(TProperties* set, TStyleList* styles) {
   }
 }
 
+void TPropStack::ListAll() {
+  for (TProperties* set = FUnlisted; set && set != FTop; set = set->FPlace.Above) List(set);
+  FUnlisted = nullptr;
+}
+
 void TPropStack::List(TProperties* set) {
   auto& place = set->FPlace;
+  place.Listed = true;
   const uint64_t own = OwnMask(*set);
   for (uint64_t changed = own ^ place.ListedOwn; changed; changed &= changed - 1) {
     const int32_t i = std::countr_zero(changed);
@@ -275,12 +309,18 @@ void TPropStack::List(TProperties* set) {
   TIndexes::Put(FIndexes->StaleWithoutLinkFonts, set, !set->LinkFonts && place.Stale,
                 place.ListedStaleWithoutLinkFonts);
   TIndexes::Put(FIndexes->Links, set, set->LinkFonts && set->Pseudo == "link", place.ListedLink);
+  TIndexes::Put(FIndexes->EndingWithBlock, set, place.EndsWithBlock, place.ListedEndsWithBlock);
+  TIndexes::Put(FIndexes->Stops, set, !HandsDownAll(set->Tag.Text()), place.ListedStop);
+}
+
+void TPropStack::ShareValues(TProperties* set) {
+  auto& place = set->FPlace;
   // A set no longer on top is seldom written again: one alike its parent (an element nested in
   // one of its kind, or one that changes nothing) keeps no copy of the values of its own.
   const TProperties* below = place.Below;
   if (!below || !std::as_const(*set).Values.SameAs(below->Values)) {
-    // Else one alike a set listed before does.
-    FIndexes->ShareAlike(*set);
+    // Else, on a deep stack, one alike a set listed before does.
+    if (FCount >= ShareAlikeFrom) FIndexes->ShareAlike(*set);
     return;
   }
   set->Values.Share(below->Values);
@@ -305,19 +345,37 @@ void TPropStack::Unlist(TProperties* set) {
   if (place.ListedCurrent) FIndexes->Current.Erase(place.Order);
   if (place.ListedStaleWithoutLinkFonts) FIndexes->StaleWithoutLinkFonts.Erase(place.Order);
   if (place.ListedLink) FIndexes->Links.Erase(place.Order);
+  if (place.ListedEndsWithBlock) FIndexes->EndingWithBlock.Erase(place.Order);
+  if (place.ListedStop) FIndexes->Stops.Erase(place.Order);
 }
 
 // The set inherits again from its parent as it would have when each end tag took out a set below
-// it, the sets between inheriting again before it: each value it does not set itself comes from
-// the nearest set below that sets it or whose values still hold; its font is made again; its link
-// fonts are its parent's when the parent has some, else they go, unless it is a link, which builds
-// its own.
+// it, the sets between inheriting again before it (TProperties::Inherit): each inherited value it
+// does not set itself comes from the nearest set below that sets it or whose values still hold;
+// each value not inherited comes so only through parents that hand down all they hold (SPAN,
+// THEAD, ...), a SPAN's border style not even so, and is else not given; a table's word wrap under
+// another parent is "normal". Its font is made again; its link fonts are its parent's when the
+// parent has some, else they go, unless it is a link, which builds its own.
 void TPropStack::Reinherit(TProperties* set) {
+  ListAll();
   auto& place = set->FPlace;
   const uint64_t order = place.Order;
   TProperties* current = FIndexes->Current.Below(order);
   if (!TV_INVARIANT(current)) current = FBottom;
   const uint64_t currentOrder = current->FPlace.Order;
+  // Values not inherited come from no set at or below the nearest that does not hand them down,
+  // nor a border style from a SPAN or below one.
+  const TProperties* parent = place.Below;
+  const bool handsDown = HandsDownAll(parent->Tag.Text());
+  uint64_t stopOrder = parent->FPlace.Order, spanOrder = 0;
+  if (handsDown) {
+    const TProperties* stop = FIndexes->Stops.Below(order);
+    stopOrder = stop ? stop->FPlace.Order : 0;
+    if (auto spans = FIndexes->Keys.find("span"); spans != FIndexes->Keys.end())
+      if (const TProperties* span = spans->second.Below(order)) spanOrder = span->FPlace.Order;
+  }
+  const bool tableWraps = !handsDown && set->Tag == "table";
+  const TPropValue notGiven(NotGiven), unassigned;
   for (int32_t i = 0; i < PropCount; ++i) {
     if (set->SetByElement[i]) continue;
     ++ModelSteps;
@@ -325,7 +383,15 @@ void TPropStack::Reinherit(TProperties* set) {
     TProperties* from = current;
     if (!owners.Empty() && owners.Last().Order > currentOrder)
       if (TProperties* owner = owners.Below(order); owner && owner->FPlace.Order > currentOrder) from = owner;
-    set->Values[i] = std::as_const(*from).Values[i];
+    const uint64_t fromOrder = from->FPlace.Order;
+    if (i == Prop::WordWrap && tableWraps)
+      set->Assign(i, TPropValue(std::string("normal")));
+    else if (IsInheritedIndex(i))
+      set->Assign(i, std::as_const(*from).Values[i]);
+    else if (fromOrder <= stopOrder || (i == Prop::BorderStyle && fromOrder <= spanOrder))
+      set->Assign(i, i >= Prop::MarginTop && i <= Prop::Left ? notGiven : unassigned);
+    else
+      set->Assign(i, std::as_const(*from).Values[i]);
   }
   place.Stale = false;
   TIndexes::Put(FIndexes->Current, set, true, place.ListedCurrent);
@@ -357,6 +423,17 @@ void TPropStack::Reinherit(TProperties* set) {
   }
 }
 
+void TPropStack::EndWithBlock(TProperties* set) { set->FPlace.EndsWithBlock = true; }
+
+TProperties* TPropStack::NearestEndingWithBlock(TProperties* block) {
+  if (FTop == block) return nullptr;
+  if (FTop->FPlace.EndsWithBlock) return FTop;
+  ListAll();
+  const TIndexes::TIndex& ending = FIndexes->EndingWithBlock;
+  if (ending.Empty() || ending.Last().Order <= block->FPlace.Order) return nullptr;
+  return ending.Last().Set;
+}
+
 bool TPropStack::AncestorsMatch(const std::vector<TContextPart>& parts) {
   if (!FTop || parts.size() < 2) return false;
   size_t i = 1;
@@ -383,6 +460,7 @@ bool TPropStack::AncestorsMatch(const std::vector<TContextPart>& parts) {
 TProperties* TPropStack::NearestMatch(const TContextPart& part, TProperties* at) {
   const std::string key = PartKey(part);
   if (key.empty()) return at;
+  ListAll();
   auto found = FIndexes->Keys.find(key);
   // Sets at and below "at" are listed: only the top is not, and the walk starts below it.
   if (found == FIndexes->Keys.end()) return nullptr;

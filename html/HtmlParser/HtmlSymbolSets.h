@@ -55,6 +55,9 @@ inline constexpr TSymbolSet FontStyleEnds = {BEndSy,    IEndSy,   EmEndSy,   Str
                                              CiteEndSy, VarEndSy, SEndSy,    StrikeEndSy, TTEndSy,
                                              CodeEndSy, KbdEndSy, SampEndSy, SpanEndSy,   LabelEndSy};
 inline constexpr TSymbolSet SizeStarts = {SubSy, SupSy, BigSy, SmallSy};
+// Of those, the elements that the end of the block they were opened in closes: a browser opens
+// them again in no later block, as it does a B, an I or a FONT left open.
+inline constexpr TSymbolSet EndWithTheirBlock = {CiteSy, VarSy, KbdSy, SampSy, SpanSy, LabelSy, SubSy, SupSy};
 inline constexpr TSymbolSet SizeEnds = {SubEndSy, SupEndSy, BigEndSy, SmallEndSy};
 // Inside PRE the monospace elements change nothing.
 inline constexpr TSymbolSet Monospace = {TTSy, CodeSy, KbdSy, SampSy, TTEndSy, CodeEndSy, KbdEndSy, SampEndSy};

@@ -96,54 +96,6 @@ const char* const PropNames[PropCount] = {"font-family",
 
 int32_t GSerial = 0;
 
-constexpr bool NotInherited(int32_t i) {
-  switch (i) {
-    case Prop::BorderStyle:
-    case Prop::BackgroundColor:
-    case Prop::BorderColor:
-    case Prop::BackgroundImage:
-    case Prop::BackgroundPosition:
-    case Prop::BackgroundRepeat:
-    case Prop::BackgroundAttachment:
-    case Prop::Position:
-    case Prop::Float:
-    case Prop::Clear:
-    case Prop::PageBreakBefore:
-    case Prop::PageBreakAfter:
-    case Prop::PageBreakInside:
-    case Prop::BorderCollapse:
-    case Prop::Overflow:
-    case Prop::Display:
-      return true;
-    default:
-      return false;
-  }
-}
-
-// The properties an element takes from its parent: neither the box values nor those that are
-// not inherited.
-constexpr bool Inherited(int32_t i) { return !NotInherited(i) && !IsBoxIndex(i); }
-constexpr size_t InheritedCount = [] {
-  size_t n = 0;
-  for (int32_t i = 0; i < PropCount; ++i) n += Inherited(i);
-  return n;
-}();
-constexpr auto InheritedIndexes = [] {
-  std::array<int32_t, InheritedCount> indexes{};
-  size_t n = 0;
-  for (int32_t i = 0; i < PropCount; ++i)
-    if (Inherited(i)) indexes[n++] = i;
-  return indexes;
-}();
-
-constexpr auto NotInheritedIndexes = [] {
-  std::array<int32_t, PropCount - InheritedCount - (Prop::Left - Prop::MarginTop + 1)> indexes{};
-  size_t n = 0;
-  for (int32_t i = 0; i < PropCount; ++i)
-    if (NotInherited(i)) indexes[n++] = i;
-  return indexes;
-}();
-
 void ClearValue(TPropValue& value) { value = TPropValue(); }
 
 }  // namespace
@@ -238,35 +190,90 @@ size_t HashOf(const TPropValue& v) {
   }
 }
 
+TPropValues::TBlock* TPropValues::Unassigned() {
+  // Made once and kept for the program's life; no group has more values.
+  static TBlock* const block = [] {
+    constexpr size_t most = std::max({kSizes[pgInherited], kSizes[pgBox], kSizes[pgOther]});
+    void* storage = ::operator new(sizeof(TBlock) + most * sizeof(TPropValue));
+    auto* made = new (storage) TBlock{-1, pgOther};
+    std::uninitialized_value_construct_n(made->Values(), most);
+    return made;
+  }();
+  return block;
+}
+
+TPropValues::TBlock* TPropValues::BoxNotGiven() {
+  static TBlock* const block = [] {
+    void* storage = ::operator new(sizeof(TBlock) + kSizes[pgBox] * sizeof(TPropValue));
+    auto* made = new (storage) TBlock{-1, pgBox};
+    std::uninitialized_fill_n(made->Values(), kSizes[pgBox], TPropValue(NotGiven));
+    return made;
+  }();
+  return block;
+}
+
+TPropValues::TPropValues() noexcept : FBlocks{Unassigned(), BoxNotGiven(), Unassigned()} {}
+
+TPropValues::TPropValues(TShare, const TPropValues& other) noexcept {
+  for (int32_t g = 0; g < pgCount; ++g) Retain(FBlocks[g] = other.FBlocks[g]);
+}
+
+TPropValues::~TPropValues() {
+  for (TBlock* block : FBlocks) Release(block);
+}
+
+void TPropValues::Free(TBlock* block) {
+  const size_t count = kSizes[block->Group];
+  std::destroy_n(block->Values(), count);
+  block->~TBlock();
+  nodepool::Release(block, sizeof(TBlock) + count * sizeof(TPropValue));
+}
+
+void TPropValues::Own(TPropGroup group) {
+  // Each value made as a copy of the shared one, not made empty and then assigned.
+  const size_t count = kSizes[group];
+  ValuesCopied += count;
+  auto* block = new (nodepool::Allocate(sizeof(TBlock) + count * sizeof(TPropValue))) TBlock{1, group};
+  std::uninitialized_copy_n(std::as_const(*FBlocks[group]).Values(), count, block->Values());
+  Release(FBlocks[group]);
+  FBlocks[group] = block;
+}
+
 size_t TPropValues::Hash() const {
+  ValuesLookedAt += PropCount;
   size_t hash = 0;
-  for (int32_t i = 0; i < PropCount; ++i) hash = hash * 1000003u ^ HashOf(FBlock->Values[i]);
+  for (int32_t i = 0; i < PropCount; ++i) hash = hash * 1000003u ^ HashOf((*this)[i]);
   return hash;
 }
 
 bool TPropValues::SameAs(const TPropValues& other) const {
-  if (FBlock == other.FBlock) return true;
-  for (int32_t i = 0; i < PropCount; ++i)
-    if (!(FBlock->Values[i] == other.FBlock->Values[i])) return false;
+  for (int32_t g = 0; g < pgCount; ++g) {
+    const TBlock *mine = FBlocks[g], *theirs = other.FBlocks[g];
+    if (mine == theirs) continue;
+    for (size_t i = 0; i < kSizes[g]; ++i) {
+      ++ValuesLookedAt;
+      if (!(mine->Values()[i] == theirs->Values()[i])) return false;
+    }
+  }
   return true;
 }
 
 void TPropValues::Share(const TPropValues& other) {
-  if (FBlock == other.FBlock) return;
-  ++other.FBlock->Refs;
-  Release();
-  FBlock = other.FBlock;
+  for (int32_t g = 0; g < pgCount; ++g) Take(static_cast<TPropGroup>(g), other.FBlocks[g]);
 }
 
-void TPropValues::Own() {
-  auto* block = new TBlock;
-  std::copy(std::begin(FBlock->Values), std::end(FBlock->Values), std::begin(block->Values));
-  Release();
-  FBlock = block;
+void TPropValues::ShareInherited(const TPropValues& parent) {
+  Take(pgInherited, parent.FBlocks[pgInherited]);
+  Take(pgBox, BoxNotGiven());
+  Take(pgOther, Unassigned());
+}
+
+bool TPropValues::Alone() const {
+  return std::any_of(std::begin(FBlocks), std::end(FBlocks), [](const TBlock* block) { return block->Refs == 1; });
 }
 
 TProperties::TProperties() : Serial(++GSerial) {
-  for (int32_t i = Prop::MarginTop; i <= Prop::Left; ++i) Values[i] = NotGiven;
+  // The box values stand as NotGiven already.
   Values[Prop::ZIndex] = 0;
 }
 
@@ -307,42 +314,23 @@ void TProperties::CopyDefaults(const TProperties& defaults) {
   Tag = "default";
 }
 
-// Whether Inherit makes of the parent's values those values again: what it does not take from
-// the parent is not given in the parent either.
-bool TProperties::InheritsAll(const std::string& tag, const TProperties& parent) {
-  const TPropValues& values = parent.Values;
-  const std::string_view parentTag = parent.Tag.Text();
-  if (parentTag == "span") return !IsGiven(values[Prop::BorderStyle]);
-  if (parentTag == "thead" || parentTag == "tbody" || parentTag == "tfoot") return true;
-  for (int32_t i : NotInheritedIndexes)
-    if (IsGiven(values[i])) return false;
-  for (int32_t i = Prop::MarginTop; i <= Prop::Left; ++i)
-    if (!IsInt(values[i]) || IntOf(values[i]) != NotGiven) return false;
-  return std::string_view(tag) != "table" ||
-         (IsText(values[Prop::WordWrap]) && TextOf(values[Prop::WordWrap]) == "normal");
-}
+bool HandsDownAll(std::string_view tag) { return tag == "span" || tag == "thead" || tag == "tbody" || tag == "tfoot"; }
 
 void TProperties::Inherit(const std::string& tag, const TProperties& parent) {
   // Which of the ways below applies depends on the tags only, so it is decided once, not per value.
   // A value not taken from the parent is not given, as in a new set: a set given out again
-  // (Renew) is thus wholly defined here.
+  // (Renew) is thus wholly defined here. No value is copied: the set shares the parent's groups
+  // of values, or the groups of values not given, until it writes one.
   const std::string_view parentTag = parent.Tag.Text();
-  if (InheritsAll(tag, parent)) {
-    // Nothing changes on the way down: the set shares the parent's values until it writes one.
+  if (HandsDownAll(parentTag)) {
     Values.Share(parent.Values);
-    if (parentTag == "thead" || parentTag == "tbody" || parentTag == "tfoot") SetByElement = parent.SetByElement;
-  } else if (parentTag == "span") {
-    for (int32_t i = 0; i < PropCount; ++i)
-      if (i != Prop::BorderStyle) Values[i] = parent.Values[i];
-    ClearValue(Values[Prop::BorderStyle]);
-  } else if (parentTag == "thead" || parentTag == "tbody" || parentTag == "tfoot") {
-    for (int32_t i = 0; i < PropCount; ++i) Values[i] = parent.Values[i];
-    SetByElement = parent.SetByElement;
+    if (parentTag != "span")
+      SetByElement = parent.SetByElement;
+    else if (IsGiven(std::as_const(Values)[Prop::BorderStyle]))
+      ClearValue(Values[Prop::BorderStyle]);
   } else {
-    for (int32_t i : InheritedIndexes) Values[i] = parent.Values[i];
-    for (int32_t i : NotInheritedIndexes) ClearValue(Values[i]);
-    for (int32_t i = Prop::MarginTop; i <= Prop::Left; ++i) Values[i] = NotGiven;
-    if (std::string_view(tag) == "table") Values[Prop::WordWrap] = std::string("normal");
+    Values.ShareInherited(parent.Values);
+    if (std::string_view(tag) == "table") Assign(Prop::WordWrap, TPropValue(std::string("normal")));
   }
   DefaultFontFamily = parent.DefaultFontFamily;
   FontBackground = parent.FontBackground;

@@ -3,9 +3,11 @@
 // and its fonts; box values converted to pixels.
 #pragma once
 
+#include <array>
 #include <bitset>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -179,42 +181,126 @@ class TPropValue {
   TData FData{};
 };
 
-// The 60 values of a set. A set's values are mostly its parent's: sets alike share one copy,
-// which a set makes its own before a value of it is written or read for writing (through a set
-// that is not const).
+// The values SameAs and Hash have looked at on the calling thread, so that tests see what finding
+// sets alike costs an element; the program never reads it.
+inline thread_local uint64_t ValuesLookedAt = 0;
+// The values copied on the calling thread into a set's copy of its own, for the tests likewise.
+inline thread_local uint64_t ValuesCopied = 0;
+
+// Whether an element takes the value at the index from its parent (TProperties::Inherit): the
+// box values (margins to offsets) and these others it does not.
+constexpr bool IsInheritedIndex(int32_t i) {
+  switch (i) {
+    case Prop::BorderStyle:
+    case Prop::BackgroundColor:
+    case Prop::BorderColor:
+    case Prop::BackgroundImage:
+    case Prop::BackgroundPosition:
+    case Prop::BackgroundRepeat:
+    case Prop::BackgroundAttachment:
+    case Prop::Position:
+    case Prop::Float:
+    case Prop::Clear:
+    case Prop::PageBreakBefore:
+    case Prop::PageBreakAfter:
+    case Prop::PageBreakInside:
+    case Prop::BorderCollapse:
+    case Prop::Overflow:
+    case Prop::Display:
+      return false;
+    default:
+      return i < Prop::MarginTop || i > Prop::Left;
+  }
+}
+
+// Whether an element of the tag hands down to its children the values they do not inherit from
+// other parents too (TProperties::Inherit): a SPAN all but its border style, a THEAD, a TBODY and
+// a TFOOT all.
+bool HandsDownAll(std::string_view tag);
+
+// The groups a set's values are kept and shared in.
+enum TPropGroup : uint8_t { pgInherited, pgBox, pgOther, pgCount };
+constexpr TPropGroup PropGroupOf(int32_t i) {
+  return i >= Prop::MarginTop && i <= Prop::Left ? pgBox : IsInheritedIndex(i) ? pgInherited : pgOther;
+}
+
+// The 60 values of a set. A set's values are mostly its parent's: they are kept in three groups,
+// the values an element inherits, its box values and the others it does not inherit, and sets
+// alike in a group share one copy of it, which a set makes its own before a value of the group is
+// written or read for writing (through a set that is not const). An element thus starts with its
+// parent's inherited values and box and other values not given, none of them copied, and copies
+// only the group it writes: a B its parent's fonts and colours, a paragraph its box values.
 class TPropValues {
  public:
-  TPropValues() : FBlock(new TBlock) {}
-  // Shares the other's copy from the start.
+  // Every value not given: the box values NotGiven, the others unassigned.
+  TPropValues() noexcept;
+  // Shares the other's copies from the start.
   struct TShare {};
-  TPropValues(TShare, const TPropValues& other) noexcept : FBlock(other.FBlock) { ++FBlock->Refs; }
+  TPropValues(TShare, const TPropValues& other) noexcept;
   TPropValues(const TPropValues&) = delete;
   TPropValues& operator=(const TPropValues&) = delete;
-  ~TPropValues() { Release(); }
-  const TPropValue& operator[](int32_t i) const { return FBlock->Values[i]; }
+  ~TPropValues();
+  const TPropValue& operator[](int32_t i) const { return FBlocks[kPlaces[i].Group]->Values()[kPlaces[i].Slot]; }
   TPropValue& operator[](int32_t i) {
-    if (FBlock->Refs > 1) Own();
-    return FBlock->Values[i];
+    const TPlace place = kPlaces[i];
+    if (FBlocks[place.Group]->Refs != 1) Own(place.Group);
+    return FBlocks[place.Group]->Values()[place.Slot];
   }
   // Whether every value is the other's.
   bool SameAs(const TPropValues& other) const;
-  // Takes the other's copy (given up again by the first write).
+  // Takes the other's copies (each given up again by the first write to its group).
   void Share(const TPropValues& other);
+  // Takes what an element takes from its parent: the parent's inherited values, and box and
+  // other values not given.
+  void ShareInherited(const TPropValues& parent);
   // Values that are the same (SameAs) hash alike.
   size_t Hash() const;
-  // Whether no other holds this copy.
-  bool Alone() const { return FBlock->Refs == 1; }
+  // Whether it holds a group of values no other holds: one it made its own.
+  bool Alone() const;
 
  private:
-  struct TBlock : TPooledStorage {
-    int32_t Refs = 1;
-    TPropValue Values[PropCount];
+  // A group's values follow the count: a group has 18, 26 or 16 of them.
+  struct TBlock {
+    int32_t Refs;  // below 0: the program's values not given, never counted or let go
+    TPropGroup Group;
+    TPropValue* Values() { return std::launder(reinterpret_cast<TPropValue*>(this + 1)); }
+    const TPropValue* Values() const { return std::launder(reinterpret_cast<const TPropValue*>(this + 1)); }
   };
-  void Own();
-  void Release() {
-    if (--FBlock->Refs == 0) delete FBlock;
+  static_assert(sizeof(TBlock) % alignof(TPropValue) == 0, "values right after the count");
+  struct TPlace {
+    TPropGroup Group;
+    uint8_t Slot;
+  };
+  static constexpr auto kSizes = [] {
+    std::array<uint8_t, pgCount> sizes{};
+    for (int32_t i = 0; i < PropCount; ++i) ++sizes[PropGroupOf(i)];
+    return sizes;
+  }();
+  static constexpr auto kPlaces = [] {
+    std::array<TPlace, PropCount> places{};
+    std::array<uint8_t, pgCount> next{};
+    for (int32_t i = 0; i < PropCount; ++i) places[i] = {PropGroupOf(i), next[PropGroupOf(i)]++};
+    return places;
+  }();
+  // The program's blocks of values not given: none of the group's values assigned, and the box
+  // values NotGiven.
+  static TBlock* Unassigned();
+  static TBlock* BoxNotGiven();
+  static void Retain(TBlock* block) {
+    if (block->Refs > 0) ++block->Refs;
   }
-  TBlock* FBlock;
+  static void Release(TBlock* block) {
+    if (block->Refs > 0 && --block->Refs == 0) Free(block);
+  }
+  static void Free(TBlock* block);
+  void Take(TPropGroup group, TBlock* block) {
+    if (FBlocks[group] == block) return;
+    Retain(block);
+    Release(FBlocks[group]);
+    FBlocks[group] = block;
+  }
+  void Own(TPropGroup group);
+  TBlock* FBlocks[pgCount];
 };
 
 enum BorderStyleCode : uint8_t {
@@ -436,9 +522,12 @@ class TProperties : public TObject, public TPooledStorage {
     uint64_t Order = 0;      // grows from the base to the top
     uint64_t ListedOwn = 0;  // one bit for each property listed as set by the element
     bool Stale = false;      // an end tag took out a set below since its values were made
-    bool ListedIdentity = false, ListedCurrent = false, ListedStaleWithoutLinkFonts = false, ListedLink = false;
+    bool Listed = false;     // listed in the stack's indexes, as it stood then
+    // The end of the block it was opened in closes it.
+    bool EndsWithBlock = false;
+    bool ListedIdentity = false, ListedCurrent = false, ListedStaleWithoutLinkFonts = false, ListedLink = false,
+         ListedEndsWithBlock = false, ListedStop = false;
   };
-  static bool InheritsAll(const std::string& tag, const TProperties& parent);
   TMyFont& MasterFont();
   std::shared_ptr<TSetFonts> FFont;  // shared by sets alike on the parser's stack
   TStackPlace FPlace;

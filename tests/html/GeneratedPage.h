@@ -323,3 +323,10 @@ inline std::string ListsLeftOpenPage(size_t bytes) {
   return RepeatedPage(
       bytes, "", [](int i) { return "<ul><li>item " + std::to_string(i % 1000) + "\n"; }, "");
 }
+
+// Paragraphs that each leave a coloured SPAN open, which the paragraph's end closes: about 45
+// bytes each.
+inline std::string SpanPerParagraphPage(size_t bytes) {
+  return RepeatedPage(
+      bytes, "", [](int i) { return "<p><span style=\"color:red\">para " + std::to_string(i % 1000) + "</p>\n"; }, "");
+}

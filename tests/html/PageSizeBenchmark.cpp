@@ -347,6 +347,38 @@ BENCHMARK_CAPTURE(ShapeRatio, ListsLeftOpen, &ListsLeftOpenPage)
     ->Arg(512)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
+// The parser's stack on long pages: elements closed out of order and left open in blocks, and
+// spans each paragraph's end closes, from 1 MB to 4 MB; the ratios from 1 to 2 MB and 2 to 4 MB.
+BENCHMARK_CAPTURE(LoadShape, EndsOutOfOrderToFourMB, &EndsOutOfOrderPage)
+    ->Arg(1024)
+    ->Arg(2048)
+    ->Arg(4096)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadShape, UnclosedInDivsToFourMB, &UnclosedInDivsPage)
+    ->Arg(1024)
+    ->Arg(2048)
+    ->Arg(4096)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadShape, SpanPerParagraph, &SpanPerParagraphPage)
+    ->Arg(256)
+    ->Arg(1024)
+    ->Arg(4096)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShapeRatio, EndsOutOfOrderToFourMB, &EndsOutOfOrderPage)
+    ->Arg(1024)
+    ->Arg(2048)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShapeRatio, UnclosedInDivsToFourMB, &UnclosedInDivsPage)
+    ->Arg(1024)
+    ->Arg(2048)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShapeRatio, SpanPerParagraph, &SpanPerParagraphPage)
+    ->Arg(1024)
+    ->Arg(2048)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 // Form controls: a form of check boxes, edits and buttons at 2,000 to 16,000 controls (run one
 // size alone for its own peak), and their neighbours.
 BENCHMARK(FormControls)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 // The list of the stack's sets by their place: every answer as an ordered map of the same entries
 // gives it, through appends, entries put in and taken out in the middle of long runs, and runs
-// split and emptied; and what a long list asks of the node pool.
+// split and emptied; what a long list asks of the node pool, and the work of a long list whose
+// entries come and go at its lower end.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -124,6 +125,31 @@ TEST_F(OrderIndexTest, AppendsTakeABlockForEachRun) {
   EXPECT_LE(nodepool::LiveBlocks() - before, items.size() / 64 + 2);
   EXPECT_EQ(Index.Below(15)->Order, 10u);
   EXPECT_EQ(Index.Last().Set, &items.back());
+}
+
+// Sets put in below all the others one after another (those above an end tag made stale, from
+// the top down) split the lowest run again and again, and sets taken out from the bottom up empty
+// it again and again: each such split or emptied run once moved every run above it, so that the
+// work grew as the square of the entries. It grows as the entries do: four times as many, about
+// four times the steps.
+TEST_F(OrderIndexTest, WorkAtTheLowerEndGrowsAsTheEntries) {
+  auto work = [](size_t n) {
+    std::vector<TItem> items(n);
+    TOrderIndex<TItem> index;
+    const uint64_t before = ModelSteps;
+    for (size_t i = n; i-- > 0;) {
+      items[i].Order = 10 * (i + 1);
+      index.Insert(items[i].Order, &items[i]);
+    }
+    EXPECT_EQ(index.Below(UINT64_MAX), &items.back());
+    const TOrderIndex<TItem>::TEntry* lowest = index.Above(0);
+    EXPECT_TRUE(lowest && lowest->Set == &items.front());
+    for (const TItem& item : items) index.Erase(item.Order);
+    EXPECT_TRUE(index.Empty());
+    return static_cast<double>(ModelSteps - before);
+  };
+  const double once = work(20000), fourTimes = work(80000);
+  EXPECT_LT(fourTimes / once, 4.6) << once << " steps, then " << fourTimes;
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// Times the document parser over generated pages of 0.5 and 1 MB (lists six deep, tables, and
-// a link every 203 bytes, 5164 in the longer page) into the recording model, which only counts
-// the calls. The parser's work grows with the page: the longer page takes about twice as long.
+// Times the document parser over generated pages of 0.5 to 4 MB (lists six deep, tables, and a
+// link every 203 bytes, 5164 in the page of 1 MB) into the recording model, which only counts the
+// calls. The parser's work grows with the page: a page twice as long takes about twice as long.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -29,7 +29,7 @@ void ParseGeneratedPage(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(page.size()));
 }
 
-BENCHMARK(ParseGeneratedPage)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(ParseGeneratedPage)->Arg(512)->Arg(1024)->Arg(2048)->Arg(4096)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 // text, images, page and line breaks, against the recording model.
 #include <string>
 
+#include "html/HtmlSections/HtmlSteps.h"
 #include "tests/html/HtmlParser/ParserFixture.h"
 
 namespace {
@@ -56,6 +57,112 @@ TEST_F(ParserInlineTest, MisNestedEndTagsLeaveTheElementsAboveWithTheirOwnStyleO
         "S1 font b{w:bold;s:none;d:none;c:0}"}},
   };
   for (const Case& c : cases) EXPECT_EQ(Lines(Parse(c.Html), " font "), c.Log) << c.Name;
+}
+
+// The end of a paragraph, a DIV or a list item closes the SPAN (and the CITE, VAR, KBD, SAMP,
+// LABEL, SUB and SUP) opened in it and left open, as a browser does; the blocks after it no longer
+// stand inside it, so they take neither its colour nor the box values a block takes from a span
+// around it (those the span took again from the set below when the block under it ended: the base
+// set's margin of 10, a list's padding of 35). An I, a B or a FONT left open goes on in the next
+// block. Colour, font style, left margin and padding of each block and font run, worked out from
+// the default sheet (i italic, ul padded 35) and the span's colour (red, 255); a block's box values
+// are its own, most not given (-12345678). The blocks, the sections and their font runs:
+TEST_F(ParserInlineTest, ABlocksEndClosesTheSpansOpenedInItAndNotTheFontStyles) {
+  Watch({{Prop::Color, "c"}, {Prop::FontStyle, "s"}, {Prop::MarginLeft, "ml"}, {Prop::PaddingLeft, "pl"}});
+  const std::string box = "ml:-12345678;pl:-12345678}";
+  const std::string p = "p{c:0;s:none;" + box, red = "{c:255;s:none;" + box;
+  const std::string div = "div{c:0;s:none;" + box, li = "li{c:0;s:none;" + box;
+  const Case cases[] = {
+      {"a span in a paragraph",
+       "<p><span style='color:red'>one</p><p>two</p><p>three</p>",
+       {"B2 = TBlock " + p + " in B1", "S2 = TSection span" + red + " indent", "B3 = TBlock " + p + " in B1",
+        "S3 = TSection " + p + " indent", "B4 = TBlock " + p + " in B1", "S4 = TSection " + p + " indent"}},
+      {"a span in a DIV",
+       "<div><span style='color:red'>one</div><div>two</div>",
+       {"B2 = TBlock " + div + " in B1", "S2 = TSection " + div + " indent", "S2 font span" + red,
+        "S3 = TSection default{c:0;s:none;ml:10;pl:-12345678} indent", "B3 = TBlock " + div + " in B1",
+        "S4 = TSection " + div + " indent", "S5 = TSection default{c:0;s:none;ml:10;pl:-12345678} indent"}},
+      {"a span in a list item",
+       "<ul><li><span style='color:red'>one<li>two</ul>",
+       {"B2 = TBlock ul{c:0;s:none;ml:-12345678;pl:35} in B1",
+        "B3 = TBlockLI " + li + " ul type 1 number 1 level 1 in B2", "S2 = TSection " + li + " indent",
+        "S2 font span" + red, "B4 = TBlockLI " + li + " ul type 1 number 2 level 1 in B2",
+        "S3 = TSection " + li + " indent"}},
+      {"a span under a B, which goes on",
+       "<p><span style='color:red'><b>one</p><p>two</p>",
+       {"B2 = TBlock " + p + " in B1", "S2 = TSection b" + red + " indent", "B3 = TBlock " + p + " in B1",
+        "S3 = TSection " + p + " indent"}},
+      {"an I goes on",
+       "<p><i>one</p><p>two</p>",
+       {"B2 = TBlock " + p + " in B1", "S2 = TSection i{c:0;s:italic;" + box + " indent",
+        "B3 = TBlock p{c:0;s:italic;" + box + " in B1", "S3 = TSection p{c:0;s:italic;" + box + " indent"}},
+      {"a span opened before the paragraph stays open",
+       "<span style='color:red'>a<p>one</p><p>two</p>",
+       {"S1 font span" + red, "B2 = TBlock p" + red + " in B1", "S2 = TSection p" + red + " indent",
+        "B3 = TBlock p" + red + " in B1", "S3 = TSection p" + red + " indent"}},
+  };
+  for (const Case& c : cases) {
+    TLog lines;
+    for (const std::string& line : Parse(c.Html))
+      for (const char* kind : {"TBlock", "TSection", " font "})
+        if (line.find(kind) != std::string::npos) {
+          lines.push_back(line);
+          break;
+        }
+    EXPECT_EQ(lines, c.Log) << c.Name;
+  }
+}
+
+// A SPAN left above an element closed under it takes again from below only what it would have
+// taken from its new parent at the start: the base set's box values (its margin of 10) and a
+// FONT's background stay where they are, so a paragraph opened inside the span, which takes the
+// span's box values, is not indented by the body's margin twice and has no background, as in a
+// browser. Colour (red 255), left margin (not given -12345678) and background (lime 65280) of each
+// font run and block, worked out from the default sheet:
+TEST_F(ParserInlineTest, ASpanLeftAboveAClosedElementKeepsNoValuesItDoesNotInherit) {
+  Watch({{Prop::Color, "c"}, {Prop::MarginLeft, "ml"}, {Prop::BackgroundColor, "bg"}});
+  const std::string none = "ml:-12345678;bg:-}";
+  const Case cases[] = {
+      {"a span above a font",
+       "<font color=red><span>x</font><p>y</p>",
+       {"S1 font font{c:255;" + none, "S1 font span{c:255;" + none, "S1 font span{c:0;" + none,
+        "B2 = TBlock p{c:0;" + none + " in B1"}},
+      {"a span above a B, under a font with a background",
+       "<font style='background-color:lime'><b><span>x</b><p>y</p>",
+       {"S1 font font{c:0;ml:-12345678;bg:65280}", "S1 font b{c:0;" + none, "S1 font span{c:0;" + none,
+        "S1 font span{c:0;" + none, "B2 = TBlock p{c:0;" + none + " in B1"}},
+      {"spans in a row",
+       "<font><span><span><span>x</font><p>y</p>",
+       {"S1 font font{c:0;" + none, "S1 font span{c:0;" + none, "S1 font span{c:0;" + none, "S1 font span{c:0;" + none,
+        "S1 font span{c:0;" + none, "B2 = TBlock p{c:0;" + none + " in B1"}},
+  };
+  for (const Case& c : cases) {
+    TLog lines;
+    for (const std::string& line : Parse(c.Html))
+      if (line.find("TBlock") != std::string::npos || line.find(" font ") != std::string::npos) lines.push_back(line);
+    EXPECT_EQ(lines, c.Log) << c.Name;
+  }
+}
+
+// M FONT elements, N SPAN elements above them, and then M times "</font>x": each end tag takes a
+// FONT out from under all the spans, and the text reads the top span again, whose values not
+// inherited come through the spans below it from no set under them. Four times the elements take
+// about four times the steps, and every paragraph after them stands at the left.
+TEST_F(ParserInlineTest, SpansAboveFontsClosedUnderThemCostAsTheyGrow) {
+  Watch({{Prop::MarginLeft, "ml"}});
+  auto steps = [&](int n) {
+    std::string page;
+    for (int i = 0; i < n; ++i) page += "<font>";
+    for (int i = 0; i < n; ++i) page += "<span>";
+    for (int i = 0; i < n; ++i) page += "</font>x";
+    const uint64_t before = ModelSteps;
+    const TLog blocks = Lines(Parse(page + "<p>y</p>"), "TBlock");
+    const double taken = static_cast<double>(ModelSteps - before);
+    EXPECT_EQ(blocks, TLog{"B2 = TBlock p{ml:-12345678} in B1"}) << n;
+    return taken;
+  };
+  const double few = steps(25000), many = steps(100000);
+  EXPECT_LT(many / few, 4.5) << few << " steps, then " << many;
 }
 
 TEST_F(ParserInlineTest, FontSizesCountFromTheBaseSizeAndComeFromTheirTable) {

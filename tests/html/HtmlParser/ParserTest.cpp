@@ -1,12 +1,23 @@
 // The document parser's entry, top-level dispatcher and block-level elements, against the
 // recording model. Positions in the logs are byte offsets into the page, counted by hand.
+#include <cctype>
 #include <string>
 
+#include "html/HtmlParser/HtmlOrderIndex.h"
+#include "tests/html/GeneratedPage.h"
 #include "tests/html/HtmlParser/ParserFixture.h"
 
 namespace {
 
 class ParserTest : public ParserFixture {};
+
+// The elements of a page: its start tags.
+double ElementsOf(const std::string& page) {
+  double elements = 0;
+  for (size_t at = page.find('<'); at != std::string::npos && at + 1 < page.size(); at = page.find('<', at + 1))
+    elements += std::isalpha(static_cast<unsigned char>(page[at + 1])) != 0;
+  return elements;
+}
 
 void ExpectLogs(ParserTest& test, const std::vector<Case>& cases, TLog (ParserTest::*parse)(const std::string&)) {
   for (const Case& c : cases) EXPECT_EQ((test.*parse)(c.Html), c.Log) << c.Name;
@@ -203,6 +214,46 @@ TEST_F(ParserTest, BlockContainersNestAtMostTwoHundredDeep) {
     EXPECT_EQ(Lines(log, d.Made).size(), d.Expected) << d.Open;
     EXPECT_EQ(Lines(log, "<< \"x\"").size(), 1u) << d.Open;
   }
+}
+
+// An element of an ordinary page (lists, tables, links, all of them closed) looks at few of the
+// 60 values of the set below it to find whether they are alike: those up to the first that
+// differs. Each such set once had all its values hashed and compared with those of a set alike
+// listed before, anywhere on the stack, for some hundred values an element and most of the
+// parse's work; only a stack holding many sets at once gains from sharing them.
+TEST_F(ParserTest, AnElementOfAnOrdinaryPageLooksAtFewValues) {
+  const std::string page = GeneratedPage(128 << 10);
+  const double elements = ElementsOf(page);
+  Prepare = [](TRecordingModel& model) { model.CountOnly = true; };
+  const uint64_t before = ValuesLookedAt;
+  ParseWhole(page);
+  EXPECT_LT(static_cast<double>(ValuesLookedAt - before) / elements, 15) << elements << " elements";
+}
+
+// An element of the same page starts from its parent's inherited values and from box and other
+// values not given, none of them copied, and copies only the kind of values it writes: a B its
+// fonts and colours, a list its box values. Each element once copied all 60 values as soon as it
+// wrote one or inherited from a set with box values: 43 an element on this page.
+TEST_F(ParserTest, AnElementOfAnOrdinaryPageCopiesFewValues) {
+  const std::string page = GeneratedPage(128 << 10);
+  const double elements = ElementsOf(page);
+  Prepare = [](TRecordingModel& model) { model.CountOnly = true; };
+  const uint64_t before = ValuesCopied;
+  ParseWhole(page);
+  EXPECT_LT(static_cast<double>(ValuesCopied - before) / elements, 25) << elements << " elements";
+}
+
+// The sets below the top of the same page are put in the stack's indexes only when an end tag out
+// of order or a rule on ancestors needs them. Each set an element was opened above was once listed
+// by its tag, by each value it set itself and more, to be taken out again at its end: two entries
+// an element on this page.
+TEST_F(ParserTest, AnElementOfAnOrdinaryPageIsListedWhenAskedOnly) {
+  const std::string page = GeneratedPage(128 << 10);
+  const double elements = ElementsOf(page);
+  Prepare = [](TRecordingModel& model) { model.CountOnly = true; };
+  const uint64_t before = OrderIndexEntries;
+  ParseWhole(page);
+  EXPECT_LT(static_cast<double>(OrderIndexEntries - before) / elements, 0.25) << elements << " elements";
 }
 
 // Progress goes to the viewer every 4096 bytes, whatever the reader takes in one step there: a

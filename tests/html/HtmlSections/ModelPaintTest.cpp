@@ -2,6 +2,9 @@
 // titles, selections, finds and source positions. Courier New: each character is CharWidth()
 // wide; the body's text starts at X 10, Y 5, and the section of the page's only paragraph holds
 // the document positions from 0.
+#include <algorithm>
+#include <vector>
+
 #include "tests/html/HtmlSections/ModelFixture.h"
 
 namespace {
@@ -17,6 +20,22 @@ class ModelPaintTest : public ModelTest {
   int32_t PositionAt(int32_t x, int32_t y, bool& inText) {
     int32_t caretX = 0, caretY = 0, caretHeight = 0;
     return Doc->PositionAt(&Picture->Canvas, x, y, caretX, caretY, caretHeight, inText);
+  }
+  // The first inked column of each line painted: of each band of rows with ink, a blank row apart.
+  std::vector<int> FirstInkOfLines() const {
+    std::vector<int> lines;
+    for (int y = 0; y < Picture->H;) {
+      int first = Picture->W;
+      for (; y < Picture->H; ++y) {
+        int x = 0;
+        while (x < Picture->W && Pixel(x, y) == 0xFFFFFF) ++x;
+        if (x == Picture->W) break;
+        first = std::min(first, x);
+      }
+      ++y;
+      if (first < Picture->W) lines.push_back(first);
+    }
+    return lines;
   }
   // The page paints as the reference does, pixel for pixel, and shows something.
   void ExpectPaintsAs(const char* page, const char* reference) {
@@ -210,6 +229,80 @@ TEST_F(ModelPaintTest, ElementsAlikeFarApartPaintAsEachAlone) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Shared);
     ExpectPaintsAs(c.Shared, c.Alone);
+  }
+}
+
+// A SPAN (or a SUB, a CITE, ...) left open in a paragraph or a DIV ends with its block, as in a
+// browser: the blocks after it show neither its colour, nor its border, nor an indent. (Each once stood inside the
+// span, and a block inside a span takes its box values, which the span had taken from the body
+// when the paragraph's end took the paragraph out from under it: the body's 10 pixel margin.) An
+// I, a B, a FONT or a link left open goes on in every block after it, and "<b><i>x</b>y" shows y
+// in italics. Each page paints as the page written out in full; every line of the span pages
+// outside lists begins at the body's margin, X 10, within the width of its first character.
+TEST_F(ModelPaintTest, ABlocksEndClosesItsSpansWhileFontStylesGoOn) {
+  struct TCase {
+    const char* LeftOpen;
+    const char* InFull;
+    bool AtTheLeftEdge;  // every line: the span pages but the list and the border
+  } const cases[] = {
+      {"<body><p><span style='color:red'>one</p><p>two</p><p>three</p>",
+       "<body><p><span style='color:red'>one</span></p><p>two</p><p>three</p>", true},
+      {"<p><span style='color:red'>one</p><p>two</p><p>three</p>",
+       "<p><span style='color:red'>one</span></p><p>two</p><p>three</p>", true},
+      {"<body><p><span>one</p><p>two</p>", "<body><p><span>one</span></p><p>two</p>", true},
+      {"<body><div><span style='color:red'>one</div><div>two</div><div>three</div>",
+       "<body><div><span style='color:red'>one</span></div><div>two</div><div>three</div>", true},
+      {"<body><p><sub>one</p><p>two</p>", "<body><p><sub>one</sub></p><p>two</p>", true},
+      {"<body><p><span style='border:1px solid red'>one</p><p>two</p>",
+       "<body><p><span style='border:1px solid red'>one</span></p><p>two</p>", false},
+      {"<body><ul><li><span style='color:red'>one<li>two</ul>",
+       "<body><ul><li><span style='color:red'>one</span><li>two</ul>", false},
+      {"<body><p><i>one</p><p>two</p>", "<body><p><i>one</i></p><p><i>two</i></p>", false},
+      {"<body><p><font color=red>one</p><p>two</p>",
+       "<body><p><font color=red>one</font></p><p><font color=red>two</font></p>", false},
+      {"<body><p><a href=#x>one</p><p>two</p>", "<body><p><a href=#x>one</a></p><p><a href=#x>two</a></p>", false},
+      {"<body><p><span style='color:red'><b>one</p><p>two</p>",
+       "<body><p><span style='color:red'><b>one</b></span></p><p><b>two</b></p>", true},
+      {"<body><b><i>x</b>y", "<body><b><i>x</i></b><i>y</i>", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.LeftOpen);
+    ExpectPaintsAs(c.LeftOpen, c.InFull);
+    if (!c.AtTheLeftEdge) continue;
+    const std::vector<int> lines = FirstInkOfLines();
+    for (size_t line = 0; line < lines.size(); ++line) {
+      EXPECT_GE(lines[line], 10) << "line " << line + 1;
+      EXPECT_LT(lines[line], 10 + CharWidth()) << "line " << line + 1;
+    }
+    EXPECT_GE(lines.size(), 2u);
+  }
+}
+
+// A SPAN left above a FONT or a B closed under it, and the paragraphs after it inside the span,
+// stand at the body's margin, as in a browser: the span keeps none of the body's box values when it
+// inherits again, so the paragraphs, which take a span's box values, are not indented by the
+// margin a second time. Each line of text begins at X 10, within the width of its first character.
+TEST_F(ModelPaintTest, ParagraphsInASpanLeftAboveAClosedElementStandAtTheMargin) {
+  struct TCase {
+    const char* Page;
+    size_t Lines;
+  } const cases[] = {
+      {"<body><font><span>x</font><p>y</p><p>z</p>", 3},
+      {"<font><span>x</font><p>y", 2},
+      {"<body><b><span>x</b><p>y</p>", 2},
+      {"<body><font color=red><span><span><span>x</font><p>y</p><p>z</p>", 3},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Page);
+    Load(c.Page);
+    Layout(300, 200);
+    Paint();
+    const std::vector<int> lines = FirstInkOfLines();
+    EXPECT_EQ(lines.size(), c.Lines);
+    for (size_t line = 0; line < lines.size(); ++line) {
+      EXPECT_GE(lines[line], 10) << "line " << line + 1;
+      EXPECT_LT(lines[line], 10 + CharWidth()) << "line " << line + 1;
+    }
   }
 }
 

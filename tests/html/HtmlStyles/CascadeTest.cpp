@@ -3,6 +3,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,18 @@
 #include "html/HtmlShared.h"
 #include "html/HtmlStyles.h"
 #include "tests/HeapPeak.h"
+
+// A value as a failure shows it: its text or number, or that it is not given.
+static void PrintTo(const TPropValue& value, std::ostream* out) {
+  if (IsText(value))
+    *out << '"' << TextOf(value) << '"';
+  else if (IsInt(value))
+    *out << IntOf(value);
+  else if (IsFloat(value))
+    *out << FloatOf(value);
+  else
+    *out << "not given";
+}
 
 namespace {
 
@@ -236,6 +249,74 @@ TEST_F(CascadeTest, InheritFromSpanTbodyAndTable) {
   plain.Inherit("p", div);
   EXPECT_EQ(TextOf(plain.Values[Prop::WordWrap]), "break-word");
   EXPECT_EQ(IntOf(plain.Values[Prop::MarginLeft]), NotGiven);
+}
+
+// An element taken out from under others (an end tag out of order) leaves the set above it as it
+// would have inherited from its new parent at the start: inherited values from below, and values
+// not inherited (box values, background, border style) only through a SPAN (never its border
+// style) or a row group, else not given; a table's word wrap under another parent is "normal".
+// Each case opens the elements in turn, with their inline styles, and takes out the one named;
+// the top's values are worked out from the default sheet (the base set's margins 10 and 5).
+TEST_F(CascadeTest, ASetAboveAnElementTakenOutInheritsAgainAsItFirstDid) {
+  struct TElement {
+    std::string Tag, Style;
+  };
+  struct TCase {
+    const char* Name;
+    std::vector<TElement> Chain;  // outermost first; the top is the last
+    size_t TakenOut;              // its index in the chain
+    std::vector<std::pair<int32_t, TPropValue>> Expected;
+  } const cases[] = {
+      {"the base's margins stay with it",
+       {{"font", ""}, {"span", ""}},
+       0,
+       {{Prop::MarginLeft, NotGiven}, {Prop::MarginTop, NotGiven}, {Prop::Color, 0}}},
+      {"through spans in a row, from the base neither",
+       {{"font", "color:red"}, {"span", ""}, {"span", ""}, {"span", ""}},
+       0,
+       {{Prop::MarginLeft, NotGiven}, {Prop::MarginBottom, NotGiven}, {Prop::Color, 0}}},
+      {"a background stays with its element",
+       {{"font", "background-color:lime"}, {"b", ""}, {"span", ""}},
+       1,
+       {{Prop::BackgroundColor, TPropValue()}, {Prop::FontWeight, "normal"}}},
+      {"a span hands down what it holds, its border style aside",
+       {{"span", "border-style:solid;margin-left:20px;background-color:lime"}, {"b", ""}, {"span", ""}},
+       1,
+       {{Prop::BorderStyle, TPropValue()},
+        {Prop::BorderLeftStyle, "solid"},
+        {Prop::MarginLeft, "20px"},
+        {Prop::BackgroundColor, static_cast<int32_t>(Lime)}}},
+      {"a span under another parent hands down none of it",
+       {{"b", "padding-left:4px;background-color:lime"}, {"span", ""}, {"i", ""}, {"span", ""}},
+       2,
+       {{Prop::PaddingLeft, NotGiven}, {Prop::BackgroundColor, TPropValue()}, {Prop::FontWeight, "bold"}}},
+      {"a table wraps as it will under another parent",
+       {{"div", "word-wrap:break-word"}, {"b", ""}, {"table", ""}},
+       1,
+       {{Prop::WordWrap, "normal"}}},
+      {"a table under a span wraps as the span does",
+       {{"span", "word-wrap:break-word"}, {"b", ""}, {"table", ""}},
+       1,
+       {{Prop::WordWrap, "break-word"}}},
+      {"inherited values come from below",
+       {{"font", "color:red"}, {"b", ""}, {"i", ""}},
+       1,
+       {{Prop::Color, static_cast<int32_t>(Red)}, {Prop::FontWeight, "normal"}, {Prop::FontStyle, "italic"}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<std::unique_ptr<TProperties>> styles;
+    std::vector<TProperties*> sets;
+    for (const TElement& e : c.Chain) {
+      styles.push_back(std::make_unique<TProperties>());
+      ParseInlineStyle(e.Style, *styles.back());
+      sets.push_back(&Push(e.Tag, "", "", "", e.Style.empty() ? nullptr : styles.back().get()));
+    }
+    PropStack->RemoveAndReinherit(sets[c.TakenOut], &Styles);
+    const TProperties& top = *PropStack->TopProp();
+    for (const auto& [index, value] : c.Expected) EXPECT_EQ(top.Values[index], value) << "property " << index;
+    while (PropStack->Count() > 1) PropStack->RemoveAt(PropStack->Count() - 1);
+  }
 }
 
 // The stack keeps the sets it removes and gives them out again: a set given out again must be
