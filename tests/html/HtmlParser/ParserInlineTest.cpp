@@ -2,7 +2,7 @@
 // text, images, page and line breaks, against the recording model.
 #include <string>
 
-#include "html/HtmlSections/HtmlSteps.h"
+#include "html/HtmlSections.h"
 #include "tests/html/HtmlParser/ParserFixture.h"
 
 namespace {

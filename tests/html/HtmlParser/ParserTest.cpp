@@ -3,7 +3,7 @@
 #include <cctype>
 #include <string>
 
-#include "html/HtmlParser/HtmlOrderIndex.h"
+#include "html/HtmlParser.h"
 #include "tests/html/GeneratedPage.h"
 #include "tests/html/HtmlParser/ParserFixture.h"
 
