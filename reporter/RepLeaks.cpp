@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -79,6 +80,39 @@ bool ReportingHere() {
   return reporting != 0 && reporting == GetCurrentThreadId();
 }
 
+// Holds the list lock for a scope; a thread that runs the report holds it already and takes
+// nothing (take false).
+class TListLock {
+ public:
+  explicit TListLock(bool take = true) : FTaken(take) {
+    if (FTaken) SpinLock(gListLock);
+  }
+  ~TListLock() {
+    if (FTaken) SpinUnlock(gListLock);
+  }
+  TListLock(const TListLock&) = delete;
+  TListLock& operator=(const TListLock&) = delete;
+
+ private:
+  bool FTaken;
+};
+
+// The report's hold on the list: its thread is known as the reporting one before it waits for
+// the lock, so its own releases meanwhile never wait for the lock it holds.
+class TReportHold {
+ public:
+  TReportHold() {
+    gReportingThread = GetCurrentThreadId();
+    SpinLock(gListLock);
+  }
+  ~TReportHold() {
+    SpinUnlock(gListLock);
+    gReportingThread = 0;
+  }
+  TReportHold(const TReportHold&) = delete;
+  TReportHold& operator=(const TReportHold&) = delete;
+};
+
 uint8_t* DataOf(TLeakBlockHeader* header) { return reinterpret_cast<uint8_t*>(header + 1); }
 
 // The first frame whose return address lies outside the allocator, walking the frame-pointer
@@ -116,7 +150,7 @@ ALLOCATOR_CODE UNCHECKED_READS void CaptureStacks(TLeakBlockHeader& header) {
 }
 
 ALLOCATOR_CODE void Append(TLeakBlockHeader* header) {
-  SpinLock(gListLock);
+  TListLock lock;
   header->NextBlock = nullptr;
   header->PrevBlock = gTail;
   if (gTail)
@@ -125,7 +159,6 @@ ALLOCATOR_CODE void Append(TLeakBlockHeader* header) {
     gHead = header;
   gTail = header;
   ++gListed;
-  SpinUnlock(gListLock);
 }
 
 void Unlink(TLeakBlockHeader* header) {
@@ -196,20 +229,21 @@ ALLOCATOR_CODE void TrackingFreeMem(void* block) {
   const bool reporting = ReportingHere();
   uint8_t error = 0;
   bool release = false;
-  if (!reporting) SpinLock(gListLock);
-  if (const uint8_t state = StateOf(header); state == lbFreed || state == lbFreedInReport) {
-    error = 2;  // never handed to the previous manager a second time
-  } else {
-    if (FootDamaged(header)) error = 1;
-    if (reporting) {
-      header->State = lbFreedInReport;
+  {
+    TListLock lock(!reporting);
+    if (const uint8_t state = StateOf(header); state == lbFreed || state == lbFreedInReport) {
+      error = 2;  // never handed to the previous manager a second time
     } else {
-      header->State = lbFreed;
-      Unlink(header);
-      release = true;
+      if (FootDamaged(header)) error = 1;
+      if (reporting) {
+        header->State = lbFreedInReport;
+      } else {
+        header->State = lbFreed;
+        Unlink(header);
+        release = true;
+      }
     }
   }
-  if (!reporting) SpinUnlock(gListLock);
   if (error && (gOptions & loReportBlockErrors)) {
     const uintptr_t returnAddress = ReleasingReturnAddress();
     if (error == 1 && gCallbacks.OnLeakOverrun) gCallbacks.OnLeakOverrun(returnAddress);
@@ -437,6 +471,148 @@ void ShowReportFailure(const std::string& section) {
   MessageBox(nullptr, ("Error in RepLeaks \"" + section + "\" section.").c_str(), "Error", 0);
 }
 
+// ---- The report's phases, in the order they run ----
+
+// What the phases hand on: the list as it stood, and the blocks reported with their groups' totals
+// (the header keeps the block's own size, its guard word's place).
+struct TLeakReport {
+  std::vector<TLeakBlockHeader*> All;
+  std::optional<TCodePages> Pages;
+  std::optional<TModuleKinds> Modules;
+  std::vector<TLeakBlockHeader*> Reported;
+  std::vector<uint64_t> Totals;
+};
+
+void ListBlocks(TLeakReport& report) {
+  report.All.reserve(gListed);
+  for (TLeakBlockHeader* h = gHead; h; h = h->NextBlock) report.All.push_back(h);
+}
+
+void MakeCaches(TLeakReport& report) {
+  report.Pages.emplace();
+  report.Modules.emplace();
+}
+
+void PurgeCallStacks(TLeakReport& report) {
+  for (TLeakBlockHeader* h : report.All)
+    if (h->State == lbLive) PurgeCallStack(*h, *report.Pages, *report.Modules);
+}
+
+// A block first made in a library without reporter data is that library's cache.
+void PurgeInvalidLeaks(TLeakReport& report) {
+  for (TLeakBlockHeader* h : report.All)
+    if (h->State == lbLive && h->RawStack[0] && !report.Modules->HasData(h->RawStack[0])) h->State = lbDropped;
+  DropHeldBlocks(report.All, *report.Modules);
+}
+
+void RemoveExtraLeaks(TLeakReport& report) {
+  size_t counted = 0;
+  for (TLeakBlockHeader* h : report.All)
+    if (h->State == lbLive) {
+      if (++counted > kMaxReportedBlocks)
+        h->State = lbDropped;
+      else
+        report.Reported.push_back(h);
+    }
+  for (TLeakBlockHeader* h : report.Reported)
+    h->Kind = IsValidObject(reinterpret_cast<const TObject*>(DataOf(h))) ? 1 : 0;
+}
+
+// Blocks of one size made at one place are one group, counted in its first block.
+void CountAllLeaks(TLeakReport& report) {
+  std::vector<TLeakBlockHeader*>& reported = report.Reported;
+  report.Totals.assign(reported.size(), 0);
+  for (size_t b = 0; b < reported.size(); ++b) {
+    TLeakBlockHeader& first = *reported[b];
+    if (first.State != lbLive) continue;
+    report.Totals[b] = first.UserSize;
+    first.Count = 1;
+    for (size_t c = b + 1; c < reported.size(); ++c) {
+      TLeakBlockHeader& other = *reported[c];
+      if (other.State != lbLive || other.RawStack[0] != first.RawStack[0] || other.UserSize != first.UserSize) continue;
+      other.State = lbDropped;
+      report.Totals[b] += other.UserSize;
+      ++first.Count;
+    }
+  }
+}
+
+void RemoveLeaksSons(TLeakReport& report) {
+  for (size_t f = 0; f < report.Reported.size(); ++f)
+    if (report.Reported[f]->State == lbLive && report.Reported[f]->Kind == 1)
+      FoldSubAllocations(report.Reported, report.Totals, f, 0);
+}
+
+// A begin callback that fails leaves no report to add to: its failure ends the report's phases.
+void HandleAnyLeak(TLeakReport& report) {
+  bool began = false;
+  for (size_t i = 0; i < report.Reported.size(); ++i) {
+    TLeakBlockHeader* h = report.Reported[i];
+    if (h->State != lbLive || !h->RawStack[0]) continue;
+    if (!began && gCallbacks.OnLeaksBegin) {
+      gCallbacks.OnLeaksBegin();
+      began = true;
+    }
+    if (!gCallbacks.OnLeakAdd) continue;
+    std::string type = "Data";
+    if (h->Kind == 1) type = reinterpret_cast<const TObject*>(DataOf(h))->ClassName();
+    // The add callback looks the stack's lines up and grows the report's list; a failure there
+    // costs that one leak only: the others still come, and so does the end callback, which
+    // closes what the begin callback opened (the reporter started again for the report). The
+    // reporter's callbacks tell their own failures before they return.
+    try {
+      gCallbacks.OnLeakAdd(type, static_cast<uint32_t>(std::min<uint64_t>(report.Totals[i], UINT32_MAX)), h->Count,
+                           h->RawStack);
+    } catch (...) {
+    }
+  }
+  if (began && gCallbacks.OnLeaksEnd) gCallbacks.OnLeaksEnd();
+}
+
+void FreeAllLeaks(TLeakReport& report) {
+  for (TLeakBlockHeader* h : report.All)
+    if (h->State != lbFreedInReport) {
+      h->State = lbFreed;
+      Unlink(h);
+      gPrevious.FreeMem(reinterpret_cast<uint8_t*>(h) - h->Lead);
+    }
+}
+
+// Each phase runs when its option bit (none: always) is set. A failure inside the report names
+// the phase it met the failure in.
+struct TReportPhase {
+  const char* Name;
+  uint8_t Option;
+  void (*Run)(TLeakReport&);
+};
+constexpr TReportPhase kPhases[] = {
+    {"Lock AllocatedList_Lock", 0, ListBlocks},
+    {"Initialize the Memory Pages Cache", 0, MakeCaches},
+    {"PurgeCallStacks", 0, PurgeCallStacks},
+    {"PurgeInvalidLeaks", loDropFalseLeaks, PurgeInvalidLeaks},
+    {"RemoveExtraLeaks", 0, RemoveExtraLeaks},
+    {"CountAllLeaks", 0, CountAllLeaks},
+    {"RemoveLeaksSons", loFoldSubAllocations, RemoveLeaksSons},
+    {"HandleAnyLeak", 0, HandleAnyLeak},
+    {"FreeAllLeaks", loFreeLeaks, FreeAllLeaks},
+};
+
+// What the report itself released goes to the previous manager now that the list is free; what
+// it left out is the program's again, released by it later.
+void HandBackAfterReport() {
+  for (TLeakBlockHeader* h = gHead; h;) {
+    TLeakBlockHeader* next = h->NextBlock;
+    if (h->State == lbFreedInReport) {
+      h->State = lbFreed;
+      Unlink(h);
+      gPrevious.FreeMem(reinterpret_cast<uint8_t*>(h) - h->Lead);
+    } else if (h->State == lbDropped) {
+      h->State = lbLive;
+    }
+    h = next;
+  }
+}
+
 }  // namespace
 
 // ---- Interfaces ----
@@ -470,10 +646,8 @@ const TLeakBlockHeader* TrackedBlockHeader(const void* block) {
 }
 
 size_t TrackedBlockCount() {
-  SpinLock(gListLock);
-  const size_t count = gListed;
-  SpinUnlock(gListLock);
-  return count;
+  TListLock lock;
+  return gListed;
 }
 
 void InitializeLeakTracker() {
@@ -502,14 +676,10 @@ void LeakTrackerUnitDone() {
 
 void ReportLeaks() {
   {
-    SpinLock(gListLock);
-    const bool empty = gHead == nullptr;
-    SpinUnlock(gListLock);
-    if (empty) return;
+    TListLock lock;
+    if (gHead == nullptr) return;
   }
-  std::string section = "Lock AllocatedList_Lock";
-  gReportingThread = GetCurrentThreadId();
-  SpinLock(gListLock);
+  TReportHold hold;
   // The memory the list lives in was released under the tracker: nothing of it can be read, and
   // only a developer at a debugger is told.
   if (!IsReadableMemory(gHead, sizeof(TLeakBlockHeader))) {
@@ -518,107 +688,18 @@ void ReportLeaks() {
                  "The application contains some memory leaks but it's impossible to show them because another "
                  "Memory Manager has already freed them.",
                  "Error", 0);
-    SpinUnlock(gListLock);
-    gReportingThread = 0;
     return;
   }
+  const char* phase = kPhases[0].Name;
   try {
-    std::vector<TLeakBlockHeader*> all;
-    all.reserve(gListed);
-    for (TLeakBlockHeader* h = gHead; h; h = h->NextBlock) all.push_back(h);
-    auto live = [&all] {
-      std::vector<TLeakBlockHeader*> out;
-      for (TLeakBlockHeader* h : all)
-        if (h->State == lbLive) out.push_back(h);
-      return out;
-    };
-    section = "Initialize the Memory Pages Cache";
-    TCodePages pages;
-    TModuleKinds modules;
-    section = "PurgeCallStacks";
-    for (TLeakBlockHeader* h : all)
-      if (h->State == lbLive) PurgeCallStack(*h, pages, modules);
-    if (gOptions & loDropFalseLeaks) {
-      section = "PurgeInvalidLeaks";
-      // A block first made in a library without reporter data is that library's cache.
-      for (TLeakBlockHeader* h : all)
-        if (h->State == lbLive && h->RawStack[0] && !modules.HasData(h->RawStack[0])) h->State = lbDropped;
-      DropHeldBlocks(all, modules);
-    }
-    section = "RemoveExtraLeaks";
-    size_t counted = 0;
-    for (TLeakBlockHeader* h : all)
-      if (h->State == lbLive && ++counted > kMaxReportedBlocks) h->State = lbDropped;
-    std::vector<TLeakBlockHeader*> reported = live();
-    for (TLeakBlockHeader* h : reported) h->Kind = IsValidObject(reinterpret_cast<const TObject*>(DataOf(h))) ? 1 : 0;
-    section = "CountAllLeaks";
-    // The header keeps the block's own size (its guard word's place); the groups' totals are apart.
-    std::vector<uint64_t> totals(reported.size());
-    for (size_t b = 0; b < reported.size(); ++b) {
-      TLeakBlockHeader& first = *reported[b];
-      if (first.State != lbLive) continue;
-      totals[b] = first.UserSize;
-      first.Count = 1;
-      for (size_t c = b + 1; c < reported.size(); ++c) {
-        TLeakBlockHeader& other = *reported[c];
-        if (other.State != lbLive || other.RawStack[0] != first.RawStack[0] || other.UserSize != first.UserSize)
-          continue;
-        other.State = lbDropped;
-        totals[b] += other.UserSize;
-        ++first.Count;
+    TLeakReport report;
+    for (const TReportPhase& each : kPhases)
+      if (each.Option == 0 || (gOptions & each.Option)) {
+        phase = each.Name;
+        each.Run(report);
       }
-    }
-    if (gOptions & loFoldSubAllocations) {
-      section = "RemoveLeaksSons";
-      for (size_t f = 0; f < reported.size(); ++f)
-        if (reported[f]->State == lbLive && reported[f]->Kind == 1) FoldSubAllocations(reported, totals, f, 0);
-    }
-    section = "HandleAnyLeak";
-    bool began = false;
-    for (size_t i = 0; i < reported.size(); ++i) {
-      TLeakBlockHeader* h = reported[i];
-      if (h->State != lbLive || !h->RawStack[0]) continue;
-      if (!began && gCallbacks.OnLeaksBegin) {
-        try {
-          gCallbacks.OnLeaksBegin();
-          began = true;
-        } catch (...) {
-        }
-      }
-      if (!gCallbacks.OnLeakAdd) continue;
-      std::string type = "Data";
-      if (h->Kind == 1) type = reinterpret_cast<const TObject*>(DataOf(h))->ClassName();
-      try {
-        gCallbacks.OnLeakAdd(type, static_cast<uint32_t>(std::min<uint64_t>(totals[i], UINT32_MAX)), h->Count,
-                             h->RawStack);
-      } catch (...) {
-      }
-    }
-    if (began && gCallbacks.OnLeaksEnd) gCallbacks.OnLeaksEnd();
-    if (gOptions & loFreeLeaks) {
-      section = "FreeAllLeaks";
-      for (TLeakBlockHeader* h : all)
-        if (h->State != lbFreedInReport) {
-          h->State = lbFreed;
-          Unlink(h);
-          gPrevious.FreeMem(reinterpret_cast<uint8_t*>(h) - h->Lead);
-        }
-    }
   } catch (...) {
-    ShowReportFailure(section);
+    ShowReportFailure(phase);
   }
-  // What the report itself released goes to the previous manager now that the list is free.
-  for (TLeakBlockHeader* h = gHead; h;) {
-    TLeakBlockHeader* next = h->NextBlock;
-    if (h->State == lbFreedInReport) {
-      h->State = lbFreed;
-      Unlink(h);
-      gPrevious.FreeMem(reinterpret_cast<uint8_t*>(h) - h->Lead);
-    } else if (h->State == lbDropped) {
-      h->State = lbLive;  // still the program's: released by it later
-    }
-    h = next;
-  }
-  SpinUnlock(gListLock);
-  gReportingThread = 0;
+  HandBackAfterReport();
 }

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/runtime/Modules.h"
+#include "reporter/RepExports.h"
 #include "reporter/RepMain/RepEvents.h"
 #include "reporter/RepMain/RepHooks.h"
 #include "reporter/RepMain/RepModuleInfo.h"
@@ -22,14 +23,15 @@ namespace {
 
 std::atomic<bool> gForwardToMainModule{false};
 
+// F is the export's type as declared in RepExports.h.
 template <typename F>
-F MainExport(const char* name) {
-  return reinterpret_cast<F>(MainModuleExport(name));
+F* MainExport(const char* name) {
+  return reinterpret_cast<F*>(MainModuleExport(name));
 }
 
 template <typename F>
-F EventExport(const char* name) {
-  return reinterpret_cast<F>(GetModuleEventExport(0, name));
+F* EventExport(const char* name) {
+  return reinterpret_cast<F*>(GetModuleEventExport(0, name));
 }
 
 }  // namespace
@@ -47,31 +49,27 @@ void* MainModuleExport(const char* name) {
 
 void ForwardGeneralRaise(uint32_t code, uint32_t flags, uint32_t count, uintptr_t hookEntryStackPointer,
                          const uintptr_t* arguments) {
-  using TCall = void (*)(uint32_t, uint32_t, uint32_t, uintptr_t, const uintptr_t*);
-  if (const auto call = MainExport<TCall>("ZuroriZod_CallGeneralRaise"))
+  if (const auto call = MainExport<decltype(ZuroriZod_CallGeneralRaise)>("ZuroriZod_CallGeneralRaise"))
     call(code, flags, count, hookEntryStackPointer, arguments);
 }
 
 void ForwardCreateThread(const TThreadEntry& entry) {
-  using TCall = void (*)(const TThreadEntry*);
-  if (const auto call = MainExport<TCall>("ZuroriZod_CallCreateThread")) call(&entry);
+  if (const auto call = MainExport<decltype(ZuroriZod_CallCreateThread)>("ZuroriZod_CallCreateThread")) call(&entry);
 }
 
 void ForwardResumeThread(const TThreadEntry& entry) {
-  using TCall = void (*)(uint32_t, const TThreadEntry*);
-  if (const auto call = MainExport<TCall>("ZuroriZod_CallResumeThread")) call(entry.ThreadId, &entry);
+  if (const auto call = MainExport<decltype(ZuroriZod_CallResumeThread)>("ZuroriZod_CallResumeThread"))
+    call(entry.ThreadId, &entry);
 }
 
 void ForwardExitThread() {
   // At the module's end its threads are the main module's business no more.
   if (UnitsFinalizing()) return;
-  using TCall = void (*)();
-  if (const auto call = MainExport<TCall>("ZuroriZod_CallExitThread")) call();
+  if (const auto call = MainExport<decltype(ZuroriZod_CallExitThread)>("ZuroriZod_CallExitThread")) call();
 }
 
 bool ForwardExceptionManager(TObject* object, uintptr_t address, uint8_t kind, uint8_t& result) {
-  using TCall = uint8_t (*)(TObject*, uintptr_t, uint8_t, uintptr_t);
-  const auto call = MainExport<TCall>("ExceptionManager");
+  const auto call = MainExport<decltype(ExportedExceptionManager)>("ExceptionManager");
   if (!call) return false;
   result = call(object, address, kind, ReporterModuleHandle());
   return true;
@@ -80,8 +78,8 @@ bool ForwardExceptionManager(TObject* object, uintptr_t address, uint8_t kind, u
 bool AskLastNativeException(uintptr_t address, bool& isLanguageRaise) {
   const uintptr_t module = ModuleOfAddress(address);
   if (!address || !module) return false;
-  using TCall = uint8_t (*)();
-  const auto call = reinterpret_cast<TCall>(GetModuleExport(module, "ZuroriZod_LastNativeException"));
+  const auto call = reinterpret_cast<decltype(&ZuroriZod_LastNativeException)>(
+      GetModuleExport(module, "ZuroriZod_LastNativeException"));
   if (!call) return false;
   isLanguageRaise = call() != 0;
   return true;
@@ -98,9 +96,8 @@ void* GetModuleEventExport(uintptr_t module, const char* name) {
 }
 
 void ForwardExceptionNotify(bool handledException, bool& handles) {
-  using TCall = void (*)(TZuroriZodExceptionRecord*, bool*);
-  if (const auto call = EventExport<TCall>(handledException ? "ZuroriZod_HandledExceptionNotifyEvent"
-                                                            : "ZuroriZod_ExceptionNotifyEvent"))
+  if (const auto call = EventExport<TFlagEventExport>(handledException ? "ZuroriZod_HandledExceptionNotifyEvent"
+                                                                       : "ZuroriZod_ExceptionNotifyEvent"))
     call(&Report().CurrentExceptionRecord, &handles);
 }
 
@@ -110,8 +107,7 @@ namespace {
 // it no longer than the call.
 template <typename TFlag>
 void ForwardActionOrError(const char* name, int32_t action, TFlag& flag) {
-  using TCall = void (*)(TZuroriZodExceptionRecord*, int32_t, bool*);
-  const auto call = EventExport<TCall>(name);
+  const auto call = EventExport<TActionEventExport>(name);
   if (!call) return;
   TZuroriZodExceptionRecord copy = Report().CurrentExceptionRecord;
   bool value = flag;
@@ -120,8 +116,7 @@ void ForwardActionOrError(const char* name, int32_t action, TFlag& flag) {
 }
 
 void ForwardList(const char* name, TStrings& list) {
-  using TCall = void (*)(TZuroriZodExceptionRecord*, TStrings*);
-  if (const auto call = EventExport<TCall>(name)) call(&Report().CurrentExceptionRecord, &list);
+  if (const auto call = EventExport<TListEventExport>(name)) call(&Report().CurrentExceptionRecord, &list);
 }
 
 }  // namespace
@@ -139,8 +134,7 @@ void ForwardAttachedFilesRequest(TStrings& list) { ForwardList("ZuroriZod_Attach
 void ForwardCustomWebFieldsRequest(TStrings& list) { ForwardList("ZuroriZod_CustomWebFieldsRequestEvent", list); }
 
 void ForwardCustomButtonClick(bool& close) {
-  using TCall = void (*)(TZuroriZodExceptionRecord*, bool*);
-  if (const auto call = EventExport<TCall>("ZuroriZod_CustomButtonClickEvent"))
+  if (const auto call = EventExport<TFlagEventExport>("ZuroriZod_CustomButtonClickEvent"))
     call(&Report().CurrentExceptionRecord, &close);
 }
 
@@ -169,13 +163,13 @@ void RequestPasswordFromModule() {
   if (!module || module == ReporterModuleHandle()) return;
   uint8_t buffer[kPasswordBufferSize + 1];
   ToShortString(Report().RequestedPassword, buffer, kPasswordBufferSize);
-  using TEx = void (*)(TZuroriZodExceptionRecord*, uint8_t*, uint32_t);
-  using TPlain = void (*)(uint8_t*, uint32_t);
   // The module is asked while it is being registered: it has no record and no debug data yet,
   // so its exports are looked up directly.
-  if (const auto ex = reinterpret_cast<TEx>(GetModuleExport(module, "ZuroriZod_PasswordRequestEventEx")))
+  if (const auto ex = reinterpret_cast<decltype(&ZuroriZod_PasswordRequestEventEx)>(
+          GetModuleExport(module, "ZuroriZod_PasswordRequestEventEx")))
     ex(&Report().CurrentExceptionRecord, buffer, kPasswordBufferSize);
-  else if (const auto plain = reinterpret_cast<TPlain>(GetModuleExport(module, "ZuroriZod_PasswordRequestEvent")))
+  else if (const auto plain = reinterpret_cast<decltype(&ZuroriZod_PasswordRequestEvent)>(
+               GetModuleExport(module, "ZuroriZod_PasswordRequestEvent")))
     plain(buffer, kPasswordBufferSize);
   else
     return;
@@ -259,6 +253,7 @@ void LeaveForeignRecord() {
 
 // ---- The exported functions ----
 
+// Each as RepExports.h declares it; kept by the linker though nothing here calls it.
 #define REPORTER_EXPORT extern "C" __attribute__((visibility("default"), used))
 
 namespace {
@@ -284,9 +279,7 @@ void CopyListInto(TStrings* from, TStrings& to) {
 
 }  // namespace
 
-REPORTER_EXPORT uint8_t ExportedExceptionManager(TObject* object, uintptr_t address, uint8_t kind,
-                                                 uintptr_t module) __asm__("ExceptionManager");
-uint8_t ExportedExceptionManager(TObject* object, uintptr_t address, uint8_t kind, uintptr_t module) {
+REPORTER_EXPORT uint8_t ExportedExceptionManager(TObject* object, uintptr_t address, uint8_t kind, uintptr_t module) {
   return ExceptionManager(object, address, kind, module);
 }
 

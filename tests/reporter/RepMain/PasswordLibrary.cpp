@@ -6,14 +6,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "reporter/RepExports.h"
+
 namespace {
 
 int gAsked = 0;
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) void ZuroriZod_PasswordRequestEventEx(void*, uint8_t* buffer,
-                                                                                        uint32_t size) {
+extern "C" void ZuroriZod_PasswordRequestEventEx(TZuroriZodExceptionRecord*, uint8_t* buffer, uint32_t size) {
   ++gAsked;
   const char* answer = std::getenv("PASSWORD_LIBRARY_ANSWER");
   if (!answer || !buffer) return;

@@ -29,6 +29,7 @@
 #include "platform/user/User.h"
 #include "reporter/RepBase64.h"
 #include "reporter/RepCipher.h"
+#include "reporter/RepExports.h"
 #include "reporter/RepLogFile.h"
 #include "reporter/RepMain.h"
 #include "tests/TestFiles.h"
@@ -859,8 +860,8 @@ TEST(ReporterExports, TheProgramExportsTheReportersFunctionsOnly) {
 // does not know made anew from the system's record, freed afterwards; the caller's Handled goes
 // in and comes back, and the module's own record is put back.
 TEST_F(RunningReporter, AnEventExportRunsThisModulesHandlersOnTheCallersRecord) {
-  using TNotify = void (*)(TZuroriZodExceptionRecord*, bool*);
-  const auto notify = reinterpret_cast<TNotify>(GetModuleExport(MainModuleHandle(), "ZuroriZod_ExceptionNotifyEvent"));
+  const auto notify = reinterpret_cast<decltype(&ZuroriZod_ExceptionNotifyEvent)>(
+      GetModuleExport(MainModuleHandle(), "ZuroriZod_ExceptionNotifyEvent"));
   ASSERT_NE(notify, nullptr);
   std::vector<std::string> seen;
   TObject* made = nullptr;
