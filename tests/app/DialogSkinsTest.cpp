@@ -320,3 +320,73 @@ TEST_F(DialogSkinsTest, EveryComboBoxOfTheFileDialogsShowsItsItemInTheSkinsColou
   }
   ChangeSkin(0);
 }
+
+// A combo box whose item can be typed keeps its text in an inner edit, which in every skin lies
+// on the skin's field like a number. The program's dialogs show only fixed combo boxes, so each
+// of the dialogs gets an editable one (84 x 21) in a strip of 29 rows added below its controls,
+// and every editable combo box of the dialogs is read at rest and focused. Its ground is the
+// combo box's picture at the middle of the description's client rectangle within its skin
+// rectangle, the active skin rectangle while the edit has the focus; its ink is the font colour,
+// the active one while focused.
+TEST_F(DialogSkinsTest, EveryEditableComboBoxShowsItsTextOnTheSkinsField) {
+  const std::vector<TForm*> dialogs{InterferensForm2D, InterferensForm3D, SliderForm, LFDialog, LFForm, VisFilmForm};
+  std::vector<int32_t> heights;
+  std::vector<TskSkinComboBox*> added;
+  for (TForm* dialog : dialogs) {
+    dialog->Show();
+    heights.push_back(dialog->ClientHeight());
+    dialog->SetClientHeight(dialog->ClientHeight() + 29);
+    auto* combo = new TskSkinComboBox(dialog);
+    combo->SetParent(dialog);
+    combo->SetBounds(8, heights.back() + 4, 84, 21);
+    combo->Items()->Add("JPEG");
+    combo->SetStyle(skcbEditStyle);
+    combo->SetItemIndex(0);
+    combo->SetSkinData(Data());
+    added.push_back(combo);
+  }
+  for (int32_t skin = 0; skin < kSkinCount; ++skin) {
+    ChangeSkin(skin);
+    const std::string ini = SkinFile(skin, std::string(kSkins[skin].Folder) + ".ini");
+    ASSERT_EQ(IniValue(ini, "combobox", "pictureindex"), "0");
+    int32_t boxes = 0;
+    for (TForm* dialog : dialogs) {
+      std::vector<TComponent*> all;
+      Collect(dialog, all);
+      for (TComponent* component : all) {
+        auto* combo = dynamic_cast<TskSkinCustomComboBox*>(component);
+        if (!combo || !combo->InnerEdit() || combo->SkinData() != Data()) continue;
+        ++boxes;
+        TskCustomEdit* edit = combo->InnerEdit();
+        for (const bool focused : {false, true}) {
+          SCOPED_TRACE(std::string(kSkins[skin].Name) + " " + dialog->Name() + (focused ? " focused" : " at rest"));
+          if (focused) {
+            edit->SetFocus();
+            edit->SetSelLength(0);
+          } else {
+            dialog->SelectNext(edit, true, true);
+          }
+          Application->ProcessMessages();
+          ASSERT_EQ(edit->Focused(), focused);
+          const TRect look = IniRect(ini, "combobox", focused ? "activeskinrect" : "skinrect");
+          const TRect client = IniRect(ini, "combobox", "clientrect");
+          const uint32_t ground = BmpPixel(SkinFile(skin, "controls.bmp"), look.left + (client.left + client.right) / 2,
+                                           look.top + (client.top + client.bottom) / 2);
+          const uint32_t ink = IniColour(ini, "combobox", focused ? "activefontcolor" : "fontcolor");
+          ASSERT_GE(Contrast(ink, ground), 4.5);
+          const TShownText shown = ShownText(edit);
+          EXPECT_EQ(shown.Ground, ground) << std::hex << shown.Ground << " for " << ground;
+          EXPECT_GE(Contrast(shown.Ink, shown.Ground), 3.0) << std::hex << shown.Ink << " on " << shown.Ground;
+          EXPECT_LT(Distance(shown.Ink, ink), Distance(shown.Ink, shown.Ground)) << std::hex << shown.Ink;
+        }
+      }
+    }
+    EXPECT_EQ(boxes, static_cast<int32_t>(dialogs.size()));
+  }
+  for (size_t i = 0; i < dialogs.size(); ++i) {
+    delete added[i];
+    dialogs[i]->SetClientHeight(heights[i]);
+    dialogs[i]->Hide();
+  }
+  ChangeSkin(0);
+}
