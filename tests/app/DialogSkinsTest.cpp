@@ -142,6 +142,37 @@ TShownText ShownText(TWinControl* control) {
   return ShownText(control, client.left, client.right, {client.top, client.bottom}, {client.top, client.bottom});
 }
 
+// Expects `field` to show its text on the skin's field of the description `section`: over the
+// picture's pixel at the middle of the description's client rectangle within its skin rectangle
+// (the active one when `active`), in its font colour (the active one when `active`). Those two
+// colours, read from the skin, are at least 4.5 to 1 apart; the ink shown stands out from the
+// ground shown by at least 3 to 1 and lies nearer the font colour than the ground.
+void ExpectTheSkinsFieldColours(int32_t skin, const std::string& section, bool active, TWinControl* field) {
+  const std::string ini = SkinFile(skin, std::string(kSkins[skin].Folder) + ".ini");
+  ASSERT_EQ(IniValue(ini, section, "pictureindex"), "0");
+  const TRect look = IniRect(ini, section, active ? "activeskinrect" : "skinrect");
+  const TRect client = IniRect(ini, section, "clientrect");
+  const uint32_t ground = BmpPixel(SkinFile(skin, "controls.bmp"), look.left + (client.left + client.right) / 2,
+                                   look.top + (client.top + client.bottom) / 2);
+  const uint32_t ink = IniColour(ini, section, active ? "activefontcolor" : "fontcolor");
+  ASSERT_GE(Contrast(ink, ground), 4.5);
+  const TShownText shown = ShownText(field);
+  EXPECT_EQ(shown.Ground, ground) << std::hex << shown.Ground << " for " << ground;
+  EXPECT_GE(Contrast(shown.Ink, shown.Ground), 3.0) << std::hex << shown.Ink << " on " << shown.Ground;
+  EXPECT_LT(Distance(shown.Ink, ink), Distance(shown.Ink, shown.Ground)) << std::hex << shown.Ink;
+}
+
+// Every component each of the dialogs owns, with its dialog.
+std::vector<std::pair<TForm*, TComponent*>> DialogComponents(const std::vector<TForm*>& dialogs) {
+  std::vector<std::pair<TForm*, TComponent*>> pairs;
+  for (TForm* dialog : dialogs) {
+    std::vector<TComponent*> all;
+    Collect(dialog, all);
+    for (TComponent* component : all) pairs.emplace_back(dialog, component);
+  }
+  return pairs;
+}
+
 class DialogSkinsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -199,32 +230,15 @@ TEST_F(DialogSkinsTest, EveryEditAndSpinBoxShowsItsNumberInTheSkinsColours) {
   for (TForm* dialog : dialogs) dialog->Show();
   for (int32_t skin = 0; skin < kSkinCount; ++skin) {
     ChangeSkin(skin);
-    const std::string ini = SkinFile(skin, std::string(kSkins[skin].Folder) + ".ini");
     int32_t boxes = 0;
-    for (TForm* dialog : dialogs) {
-      std::vector<TComponent*> all;
-      Collect(dialog, all);
-      for (TComponent* component : all) {
-        auto* edit = dynamic_cast<TskSkinEdit*>(component);
-        auto* spin = dynamic_cast<TskSkinSpinEdit*>(component);
-        if (!(edit && edit->SkinData() == Data()) && !(spin && spin->SkinData() == Data())) continue;
-        SCOPED_TRACE(std::string(kSkins[skin].Name) + " " + dialog->Name() + "." + component->Name());
-        ++boxes;
-        TWinControl* field = edit ? static_cast<TWinControl*>(edit) : spin->InnerEdit();
-        const std::string section = edit ? edit->SkinDataName : spin->SkinDataName();
-        const bool active = field->Focused();
-        const TRect look = IniRect(ini, section, active ? "activeskinrect" : "skinrect");
-        const TRect client = IniRect(ini, section, "clientrect");
-        ASSERT_EQ(IniValue(ini, section, "pictureindex"), "0");
-        const uint32_t ground = BmpPixel(SkinFile(skin, "controls.bmp"), look.left + (client.left + client.right) / 2,
-                                         look.top + (client.top + client.bottom) / 2);
-        const uint32_t ink = IniColour(ini, section, active ? "activefontcolor" : "fontcolor");
-        ASSERT_GE(Contrast(ink, ground), 4.5);
-        const TShownText shown = ShownText(field);
-        EXPECT_EQ(shown.Ground, ground) << std::hex << shown.Ground << " for " << ground;
-        EXPECT_GE(Contrast(shown.Ink, shown.Ground), 3.0) << std::hex << shown.Ink << " on " << shown.Ground;
-        EXPECT_LT(Distance(shown.Ink, ink), Distance(shown.Ink, shown.Ground)) << std::hex << shown.Ink;
-      }
+    for (const auto& [dialog, component] : DialogComponents(dialogs)) {
+      auto* edit = dynamic_cast<TskSkinEdit*>(component);
+      auto* spin = dynamic_cast<TskSkinSpinEdit*>(component);
+      if (!(edit && edit->SkinData() == Data()) && !(spin && spin->SkinData() == Data())) continue;
+      SCOPED_TRACE(std::string(kSkins[skin].Name) + " " + dialog->Name() + "." + component->Name());
+      ++boxes;
+      TWinControl* field = edit ? static_cast<TWinControl*>(edit) : spin->InnerEdit();
+      ExpectTheSkinsFieldColours(skin, edit ? edit->SkinDataName : spin->SkinDataName(), field->Focused(), field);
     }
     // Four edits in the 2D dialog, three in the 3D one, four in the animation dialog, two in the
     // maker; three spin boxes in Change Parameters, one in the player.
@@ -347,38 +361,23 @@ TEST_F(DialogSkinsTest, EveryEditableComboBoxShowsItsTextOnTheSkinsField) {
   }
   for (int32_t skin = 0; skin < kSkinCount; ++skin) {
     ChangeSkin(skin);
-    const std::string ini = SkinFile(skin, std::string(kSkins[skin].Folder) + ".ini");
-    ASSERT_EQ(IniValue(ini, "combobox", "pictureindex"), "0");
     int32_t boxes = 0;
-    for (TForm* dialog : dialogs) {
-      std::vector<TComponent*> all;
-      Collect(dialog, all);
-      for (TComponent* component : all) {
-        auto* combo = dynamic_cast<TskSkinCustomComboBox*>(component);
-        if (!combo || !combo->InnerEdit() || combo->SkinData() != Data()) continue;
-        ++boxes;
-        TskCustomEdit* edit = combo->InnerEdit();
-        for (const bool focused : {false, true}) {
-          SCOPED_TRACE(std::string(kSkins[skin].Name) + " " + dialog->Name() + (focused ? " focused" : " at rest"));
-          if (focused) {
-            edit->SetFocus();
-            edit->SetSelLength(0);
-          } else {
-            dialog->SelectNext(edit, true, true);
-          }
-          Application->ProcessMessages();
-          ASSERT_EQ(edit->Focused(), focused);
-          const TRect look = IniRect(ini, "combobox", focused ? "activeskinrect" : "skinrect");
-          const TRect client = IniRect(ini, "combobox", "clientrect");
-          const uint32_t ground = BmpPixel(SkinFile(skin, "controls.bmp"), look.left + (client.left + client.right) / 2,
-                                           look.top + (client.top + client.bottom) / 2);
-          const uint32_t ink = IniColour(ini, "combobox", focused ? "activefontcolor" : "fontcolor");
-          ASSERT_GE(Contrast(ink, ground), 4.5);
-          const TShownText shown = ShownText(edit);
-          EXPECT_EQ(shown.Ground, ground) << std::hex << shown.Ground << " for " << ground;
-          EXPECT_GE(Contrast(shown.Ink, shown.Ground), 3.0) << std::hex << shown.Ink << " on " << shown.Ground;
-          EXPECT_LT(Distance(shown.Ink, ink), Distance(shown.Ink, shown.Ground)) << std::hex << shown.Ink;
+    for (const auto& [dialog, component] : DialogComponents(dialogs)) {
+      auto* combo = dynamic_cast<TskSkinCustomComboBox*>(component);
+      if (!combo || !combo->InnerEdit() || combo->SkinData() != Data()) continue;
+      ++boxes;
+      TskCustomEdit* edit = combo->InnerEdit();
+      for (const bool focused : {false, true}) {
+        SCOPED_TRACE(std::string(kSkins[skin].Name) + " " + dialog->Name() + (focused ? " focused" : " at rest"));
+        if (focused) {
+          edit->SetFocus();
+          edit->SetSelLength(0);
+        } else {
+          dialog->SelectNext(edit, true, true);
         }
+        Application->ProcessMessages();
+        ASSERT_EQ(edit->Focused(), focused);
+        ExpectTheSkinsFieldColours(skin, "combobox", focused, edit);
       }
     }
     EXPECT_EQ(boxes, static_cast<int32_t>(dialogs.size()));
