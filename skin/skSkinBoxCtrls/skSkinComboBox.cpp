@@ -223,6 +223,7 @@ void TskSkinCustomComboBox::CreateEdit() {
   FEdit->OnKeyPress = TKeyPressEvent::Bind<&TskSkinCustomComboBox::EditKeyPress>(this);
   FEdit->OnKeyUp = TKeyEvent::Bind<&TskSkinCustomComboBox::EditKeyUp>(this);
   FEdit->OnCancelMode = TNotifyEvent::Bind<&TskSkinCustomComboBox::EditCancelMode>(this);
+  FEdit->OnPaintGround = decltype(FEdit->OnPaintGround)::Bind<&TskSkinCustomComboBox::PaintEditGround>(this);
   FEdit->SetCharCase(FCharCase);
   ApplyEditFont();
   LayoutParts();
@@ -389,12 +390,19 @@ void TskSkinCustomComboBox::ApplyEditFont() {
   if (skinned && !RectIsEmpty(FActiveSkinRect) && (FEdit->Focused() || FMouseInside)) font->SetColor(FActiveFontColor);
   font->SetCharset(TextCharset());
   if (!Enabled()) font->SetColor(DisabledFontColor());
+  // Skinned, the text lies on the skin's field, in the skin's font colour made for that field:
+  // an edit of its own colour would hide the one or make the other unreadable (light on white).
+  if (FEdit->TransparentMode() != skinned) FEdit->SetTransparentMode(skinned);
 }
+
+void TskSkinCustomComboBox::PaintEditGround(TObject*, HDC dc) { PaintSkinFaceUnder(*FEdit, dc); }
 
 void TskSkinCustomComboBox::ApplySkinChange() {
   TskSkinCustomControl::ApplySkinChange();
-  LayoutParts();
+  // The edit's height follows the new skin's font: laid out with the old one, the transparent edit
+  // would be moved again inside the paint below and lose its text.
   ApplyEditFont();
+  LayoutParts();
   Repaint();
   FList->SetSkinDataName(SkinIndex() == -1 ? "" : FListBoxName);
   FList->SetSkinData(SkinData());

@@ -168,7 +168,9 @@ class TskSkinCustomComboBox : public TskSkinCustomControl {
   void EditKeyUp(TObject* Sender, WORD& key, TShiftState shift);
   void EditCancelMode(TObject* Sender);
   void SetEditFontColor(TColor colour);
+  // The inner edit's font, and its ground: the skin's field under a skin, its own colour without.
   void ApplyEditFont();
+  void PaintEditGround(TObject* Sender, HDC dc);
   void SetSkinTextFont(TCanvas* canvas, bool disabledColour);
   // CM_CANCELMODE closes the list unless it comes from the combo box or its list.
   bool CancelModeCloses(intptr_t sender) const;

@@ -381,16 +381,6 @@ void TskSkinNumEdit::Dispatch(TMessage& message) {
       TskCustomEdit::Dispatch(message);
       if (OnMouseLeave) OnMouseLeave(this);
       return;
-    case WM_ERASEBKGND:
-      // The ground comes from beneath; asking the parent to repaint instead would have it erase
-      // this edit again, and so on without end.
-      if (TransparentMode() && OnPaintGround) {
-        OnPaintGround(this, reinterpret_cast<HDC>(message.WParam));
-        message.Result = 1;
-        return;
-      }
-      TskCustomEdit::Dispatch(message);
-      return;
     default:
       TskCustomEdit::Dispatch(message);
   }
@@ -541,13 +531,7 @@ void TskSkinSpinEdit::Layout() {
                    textHeight);
 }
 
-void TskSkinSpinEdit::PaintEditGround(TObject*, HDC dc) {
-  if (SkinIndex() == -1 || Width() <= 0 || Height() <= 0) return;
-  TBitmap face;
-  face.SetSize(Width(), Height());
-  DrawSkinImage(face);
-  BitBlt(dc, 0, 0, FEdit->Width(), FEdit->Height(), face.Canvas()->Handle(), FEdit->Left(), FEdit->Top(), SRCCOPY);
-}
+void TskSkinSpinEdit::PaintEditGround(TObject*, HDC dc) { PaintSkinFaceUnder(*FEdit, dc); }
 
 TRect TskSkinSpinEdit::StateRect() const {
   return (FEditing || FMouseOver) && !RectIsEmpty(FActiveSkinRect) ? FActiveSkinRect : Frame().SkinRect;

@@ -139,9 +139,6 @@ class TskSkinNumEdit : public TskCustomEdit {
   bool EditorEnabled = true;
   bool Float = false;
   TNotifyEvent OnUpClick, OnDownClick, OnMouseEnter, OnMouseLeave;
-  // In TransparentMode: paints what lies beneath the edit into its device context, in the edit's
-  // client coordinates, at every erase, before the text is drawn over it.
-  TEvent<void(TObject* Sender, HDC DC)> OnPaintGround;
 
   bool IsValidChar(char key);
 

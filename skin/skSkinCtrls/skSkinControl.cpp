@@ -121,6 +121,14 @@ void TskSkinControl::SetSkinDataName(const std::string& value) { FSkinDataName =
 
 void TskSkinControl::LookUpSkinIndex() { SetSkinIndex(SkinIndexOf(FSkinDataName)); }
 
+void TskSkinControl::PaintSkinFaceUnder(const TControl& child, HDC dc) {
+  if (SkinIndex() == -1 || Width() <= 0 || Height() <= 0) return;
+  TBitmap face;
+  face.SetSize(Width(), Height());
+  DrawSkinImage(face);
+  BitBlt(dc, 0, 0, child.Width(), child.Height(), face.Canvas()->Handle(), child.Left(), child.Top(), SRCCOPY);
+}
+
 void TskSkinControl::Dispatch(TMessage& message) {
   switch (message.Msg) {
     case WM_PAINT:

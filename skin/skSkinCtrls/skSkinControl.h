@@ -128,6 +128,10 @@ class TskSkinControl : public TskSkinnedBase<TCustomControl> {
   virtual void ParentBackgroundChanged() {}
   // True while the control handles WM_PAINT.
   bool InPaint() const { return FInPaint; }
+  // Under a skin, the part of the skinned face that lies under `child`, a window inside this
+  // control, into the child's device context at its client origin: the ground of a transparent
+  // inner edit. Nothing without a skin.
+  void PaintSkinFaceUnder(const TControl& child, HDC dc);
 
  private:
   bool FInPaint = false;

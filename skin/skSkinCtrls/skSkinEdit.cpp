@@ -146,7 +146,12 @@ void TskCustomEdit::Dispatch(TMessage& message) {
       return;
     case WM_ERASEBKGND:
       if (!FTransparentMode) break;
-      TransparentRepaint();
+      // An owner that paints the ground gives it at once; asking such an owner to repaint instead
+      // would have it erase this edit again, and so on without end.
+      if (OnPaintGround)
+        OnPaintGround(this, reinterpret_cast<HDC>(message.WParam));
+      else
+        TransparentRepaint();
       message.Result = 1;
       return;
     case CN_CTLCOLOREDIT:

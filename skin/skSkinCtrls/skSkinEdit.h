@@ -31,6 +31,9 @@ class TskCustomEdit : public TCustomMaskEdit {
   TskSkinPopupMenu* ContextMenu() const { return FContextMenu; }
   // After CM_CANCELMODE; the sender is the control the message names.
   TNotifyEvent OnCancelMode;
+  // In TransparentMode: paints what lies beneath the edit into its device context, in the edit's
+  // client coordinates, at every erase, before the text is drawn over it.
+  TEvent<void(TObject* Sender, HDC DC)> OnPaintGround;
 
  protected:
   void CreateParams(TCreateParams& params) override;

@@ -1,5 +1,6 @@
 // The program's dialogs under each of the ten skins compiled into the main window, in the order
-// of its skin list: what one skin sets does not outlive it, and every number field can be read.
+// of its skin list: what one skin sets does not outlive it, and every number field and combo box
+// can be read.
 // Expected colours come from the skins' INI texts and pictures, read here without the skin engine.
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/Interf.h"
@@ -19,9 +21,13 @@
 #include "app/MakeMovieDialog.h"
 #include "app/Sliders.h"
 #include "app/VisFilmen.h"
+#include "platform/user/UserInput.h"
+#include "skin/skDialogs.h"
 #include "skin/skSkinBoxCtrls.h"
 #include "skin/skSkinCtrls.h"
 #include "skin/skSkinData.h"
+#include "skin/skSkinShellCtrls.h"
+#include "tests/app/ModalScript.h"
 #include "tests/app/ProgramForms.h"
 #include "tests/app/SkinSourceFiles.h"
 
@@ -100,34 +106,71 @@ TRect IniRect(const std::string& ini, const std::string& section, const std::str
   return r;
 }
 
-// What a window's client area shows: the colour most of its pixels have (the ground) and the
-// pixel farthest from it (the ink of the text drawn over it).
+// What a window shows in the columns `left` to `right` of its client area: the colour most of the
+// pixels of the rows `groundRows` have (the ground) and the pixel of the rows `inkRows` farthest
+// from it (the ink of the text drawn over it). Rows are half-open ranges.
 struct TShownText {
   uint32_t Ground = 0, Ink = 0;
 };
-TShownText ShownText(TWinControl* control) {
+using TRows = std::pair<int, int>;
+TShownText ShownText(TWinControl* control, int left, int right, TRows groundRows, TRows inkRows) {
   HWND h = control->Handle();
   RedrawWindow(GetAncestor(h, GA_ROOT), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-  RECT client;
-  GetClientRect(h, &client);
   HDC dc = GetDC(h);
-  std::vector<uint32_t> pixels;
-  for (int y = client.top; y < client.bottom; ++y)
-    for (int x = client.left; x < client.right; ++x) {
-      const COLORREF c = GetPixel(dc, x, y);
-      pixels.push_back(static_cast<uint32_t>(GetRValue(c)) << 16 | GetGValue(c) << 8 | GetBValue(c));
-    }
-  ReleaseDC(h, dc);
+  auto pixel = [dc](int x, int y) {
+    const COLORREF c = GetPixel(dc, x, y);
+    return static_cast<uint32_t>(GetRValue(c)) << 16 | GetGValue(c) << 8 | GetBValue(c);
+  };
   std::map<uint32_t, int> counts;
-  for (uint32_t p : pixels) ++counts[p];
+  for (int y = groundRows.first; y < groundRows.second; ++y)
+    for (int x = left; x < right; ++x) ++counts[pixel(x, y)];
   TShownText shown;
   int most = 0;
   for (const auto& [colour, count] : counts)
     if (count > most) most = count, shown.Ground = colour;
   shown.Ink = shown.Ground;
-  for (uint32_t p : pixels)
-    if (Distance(p, shown.Ground) > Distance(shown.Ink, shown.Ground)) shown.Ink = p;
+  for (int y = inkRows.first; y < inkRows.second; ++y)
+    for (int x = left; x < right; ++x)
+      if (Distance(pixel(x, y), shown.Ground) > Distance(shown.Ink, shown.Ground)) shown.Ink = pixel(x, y);
+  ReleaseDC(h, dc);
   return shown;
+}
+// The same over the whole client area.
+TShownText ShownText(TWinControl* control) {
+  RECT client;
+  GetClientRect(control->Handle(), &client);
+  return ShownText(control, client.left, client.right, {client.top, client.bottom}, {client.top, client.bottom});
+}
+
+// Expects `field` to show its text on the skin's field of the description `section`: over the
+// picture's pixel at the middle of the description's client rectangle within its skin rectangle
+// (the active one when `active`), in its font colour (the active one when `active`). Those two
+// colours, read from the skin, are at least 4.5 to 1 apart; the ink shown stands out from the
+// ground shown by at least 3 to 1 and lies nearer the font colour than the ground.
+void ExpectTheSkinsFieldColours(int32_t skin, const std::string& section, bool active, TWinControl* field) {
+  const std::string ini = SkinFile(skin, std::string(kSkins[skin].Folder) + ".ini");
+  ASSERT_EQ(IniValue(ini, section, "pictureindex"), "0");
+  const TRect look = IniRect(ini, section, active ? "activeskinrect" : "skinrect");
+  const TRect client = IniRect(ini, section, "clientrect");
+  const uint32_t ground = BmpPixel(SkinFile(skin, "controls.bmp"), look.left + (client.left + client.right) / 2,
+                                   look.top + (client.top + client.bottom) / 2);
+  const uint32_t ink = IniColour(ini, section, active ? "activefontcolor" : "fontcolor");
+  ASSERT_GE(Contrast(ink, ground), 4.5);
+  const TShownText shown = ShownText(field);
+  EXPECT_EQ(shown.Ground, ground) << std::hex << shown.Ground << " for " << ground;
+  EXPECT_GE(Contrast(shown.Ink, shown.Ground), 3.0) << std::hex << shown.Ink << " on " << shown.Ground;
+  EXPECT_LT(Distance(shown.Ink, ink), Distance(shown.Ink, shown.Ground)) << std::hex << shown.Ink;
+}
+
+// Every component each of the dialogs owns, with its dialog.
+std::vector<std::pair<TForm*, TComponent*>> DialogComponents(const std::vector<TForm*>& dialogs) {
+  std::vector<std::pair<TForm*, TComponent*>> pairs;
+  for (TForm* dialog : dialogs) {
+    std::vector<TComponent*> all;
+    Collect(dialog, all);
+    for (TComponent* component : all) pairs.emplace_back(dialog, component);
+  }
+  return pairs;
 }
 
 class DialogSkinsTest : public ::testing::Test {
@@ -187,37 +230,162 @@ TEST_F(DialogSkinsTest, EveryEditAndSpinBoxShowsItsNumberInTheSkinsColours) {
   for (TForm* dialog : dialogs) dialog->Show();
   for (int32_t skin = 0; skin < kSkinCount; ++skin) {
     ChangeSkin(skin);
-    const std::string ini = SkinFile(skin, std::string(kSkins[skin].Folder) + ".ini");
     int32_t boxes = 0;
-    for (TForm* dialog : dialogs) {
-      std::vector<TComponent*> all;
-      Collect(dialog, all);
-      for (TComponent* component : all) {
-        auto* edit = dynamic_cast<TskSkinEdit*>(component);
-        auto* spin = dynamic_cast<TskSkinSpinEdit*>(component);
-        if (!(edit && edit->SkinData() == Data()) && !(spin && spin->SkinData() == Data())) continue;
-        SCOPED_TRACE(std::string(kSkins[skin].Name) + " " + dialog->Name() + "." + component->Name());
-        ++boxes;
-        TWinControl* field = edit ? static_cast<TWinControl*>(edit) : spin->InnerEdit();
-        const std::string section = edit ? edit->SkinDataName : spin->SkinDataName();
-        const bool active = field->Focused();
-        const TRect look = IniRect(ini, section, active ? "activeskinrect" : "skinrect");
-        const TRect client = IniRect(ini, section, "clientrect");
-        ASSERT_EQ(IniValue(ini, section, "pictureindex"), "0");
-        const uint32_t ground = BmpPixel(SkinFile(skin, "controls.bmp"), look.left + (client.left + client.right) / 2,
-                                         look.top + (client.top + client.bottom) / 2);
-        const uint32_t ink = IniColour(ini, section, active ? "activefontcolor" : "fontcolor");
-        ASSERT_GE(Contrast(ink, ground), 4.5);
-        const TShownText shown = ShownText(field);
-        EXPECT_EQ(shown.Ground, ground) << std::hex << shown.Ground << " for " << ground;
-        EXPECT_GE(Contrast(shown.Ink, shown.Ground), 3.0) << std::hex << shown.Ink << " on " << shown.Ground;
-        EXPECT_LT(Distance(shown.Ink, ink), Distance(shown.Ink, shown.Ground)) << std::hex << shown.Ink;
-      }
+    for (const auto& [dialog, component] : DialogComponents(dialogs)) {
+      auto* edit = dynamic_cast<TskSkinEdit*>(component);
+      auto* spin = dynamic_cast<TskSkinSpinEdit*>(component);
+      if (!(edit && edit->SkinData() == Data()) && !(spin && spin->SkinData() == Data())) continue;
+      SCOPED_TRACE(std::string(kSkins[skin].Name) + " " + dialog->Name() + "." + component->Name());
+      ++boxes;
+      TWinControl* field = edit ? static_cast<TWinControl*>(edit) : spin->InnerEdit();
+      ExpectTheSkinsFieldColours(skin, edit ? edit->SkinDataName : spin->SkinDataName(), field->Focused(), field);
     }
     // Four edits in the 2D dialog, three in the 3D one, four in the animation dialog, two in the
     // maker; three spin boxes in Change Parameters, one in the player.
     EXPECT_EQ(boxes, 17);
   }
   for (TForm* dialog : dialogs) dialog->Hide();
+  ChangeSkin(0);
+}
+
+// Each of the main window's four file dialogs, as the program opens it, in every skin: its
+// look-in box and its file-type box show the chosen item over the skin's item strip for the
+// box's state (the picture's pixel at the middle of the description's item text rectangle
+// within the state's item rectangle) in the skin's font colour for that state: at rest the item
+// rectangle and the font colour; with the pointer over the box the active item rectangle and
+// the active font colour; focused the focus item rectangle and the focus font colour.
+// Every skin's box is 21 high, its client (2,2,44,19) and its item strips 18 high with the item
+// text rectangle (3,0,45,18): the strip lies from the text area's top, its middle row 9 is row
+// 11 of the box, and the text lies within four rows of it. The look-in box shows the folder's
+// 16-pixel shell icon and 4 pixels before its text; the text is looked for from there on.
+// At rest and under the pointer the two colours, read from the skin, are at least 4.5 to 1
+// apart, and the ink shown stands out from the ground shown by at least 3 to 1. The focused
+// look is the skins' look of a selected row (the same strip and colour as a list's); that its
+// colours follow the skin is checked, not how far apart the skin made them.
+TEST_F(DialogSkinsTest, EveryComboBoxOfTheFileDialogsShowsItsItemInTheSkinsColours) {
+  struct TState {
+    const char* Name;
+    const char* Look;
+    const char* Font;
+    bool Contrast;
+  };
+  const TState states[] = {{"at rest", "itemrect", "fontcolor", true},
+                           {"under the pointer", "activeitemrect", "activefontcolor", true},
+                           {"focused", "focusitemrect", "focusfontcolor", false}};
+  TskSkinOpenDialog* const dialogs[] = {HovedForm->AapneFilmDialog, HovedForm->ApneOppgaveDialog,
+                                        HovedForm->LagreDialog, HovedForm->LagrePdfDialog};
+  const POINT away{0, 0};
+  for (int32_t skin = 0; skin < kSkinCount; ++skin) {
+    ChangeSkin(skin);
+    const std::string ini = SkinFile(skin, std::string(kSkins[skin].Folder) + ".ini");
+    ASSERT_EQ(IniValue(ini, "combobox", "pictureindex"), "0");
+    const TRect text = IniRect(ini, "combobox", "itemtextrect");
+    int32_t boxes = 0;
+    for (TskSkinOpenDialog* dialog : dialogs) {
+      TScript script;
+      script.Then([&] { return dialog->RunningForm() && dialog->RunningForm()->Visible(); },
+                  [&] {
+                    TskOpenDlgForm* form = dialog->RunningForm();
+                    const std::pair<TskSkinCustomComboBox*, int> combos[] = {{form->FolderCombo(), 16 + 4},
+                                                                             {form->FilterCombo(), 0}};
+                    for (const auto& [combo, textStart] : combos) {
+                      for (const TState& state : states) {
+                        SCOPED_TRACE(std::string(kSkins[skin].Name) + " " + form->Caption() + " " + combo->Name() +
+                                     " " + state.Name);
+                        ++boxes;
+                        const TRect area = combo->TextArea();
+                        const POINT middle = {area.left + WidthOfRect(area) / 2, area.top + HeightOfRect(area) / 2};
+                        if (state.Look == std::string("activeitemrect")) {
+                          POINT p = middle;
+                          ClientToScreen(combo->Handle(), &p);
+                          DeliverMouseInput(p, TMouseInput::Move);
+                        } else {
+                          DeliverMouseInput(away, TMouseInput::Move);
+                        }
+                        if (state.Look == std::string("focusitemrect")) combo->SetFocus();
+                        Application->ProcessMessages();
+                        const TRect look = IniRect(ini, "combobox", state.Look);
+                        const uint32_t ground =
+                            BmpPixel(SkinFile(skin, "controls.bmp"), look.left + (text.left + text.right) / 2,
+                                     look.top + (text.top + text.bottom) / 2);
+                        const uint32_t ink = IniColour(ini, "combobox", state.Font);
+                        if (state.Contrast) {
+                          ASSERT_GE(Contrast(ink, ground), 4.5);
+                        }
+                        const int row = area.top + (text.top + text.bottom) / 2;
+                        const TShownText shown = ShownText(combo, area.left + text.left + textStart, area.right - 2,
+                                                           {row, row + 1}, {row - 4, row + 5});
+                        EXPECT_EQ(shown.Ground, ground) << std::hex << shown.Ground << " for " << ground;
+                        if (state.Contrast) {
+                          EXPECT_GE(Contrast(shown.Ink, shown.Ground), 3.0)
+                              << std::hex << shown.Ink << " on " << shown.Ground;
+                        }
+                        EXPECT_LT(Distance(shown.Ink, ink), Distance(shown.Ink, shown.Ground)) << std::hex << shown.Ink;
+                      }
+                    }
+                    DeliverMouseInput(away, TMouseInput::Move);
+                    form->CancelButton()->ButtonClick();
+                  });
+      EXPECT_FALSE(dialog->Execute());
+      EXPECT_TRUE(script.Done());
+    }
+    // Two boxes in each of the four dialogs, in three states each.
+    EXPECT_EQ(boxes, 24);
+  }
+  ChangeSkin(0);
+}
+
+// A combo box whose item can be typed keeps its text in an inner edit, which in every skin lies
+// on the skin's field like a number. The program's dialogs show only fixed combo boxes, so each
+// of the dialogs gets an editable one (84 x 21) in a strip of 29 rows added below its controls,
+// and every editable combo box of the dialogs is read at rest and focused. Its ground is the
+// combo box's picture at the middle of the description's client rectangle within its skin
+// rectangle, the active skin rectangle while the edit has the focus; its ink is the font colour,
+// the active one while focused.
+TEST_F(DialogSkinsTest, EveryEditableComboBoxShowsItsTextOnTheSkinsField) {
+  const std::vector<TForm*> dialogs{InterferensForm2D, InterferensForm3D, SliderForm, LFDialog, LFForm, VisFilmForm};
+  std::vector<int32_t> heights;
+  std::vector<TskSkinComboBox*> added;
+  for (TForm* dialog : dialogs) {
+    dialog->Show();
+    heights.push_back(dialog->ClientHeight());
+    dialog->SetClientHeight(dialog->ClientHeight() + 29);
+    auto* combo = new TskSkinComboBox(dialog);
+    combo->SetParent(dialog);
+    combo->SetBounds(8, heights.back() + 4, 84, 21);
+    combo->Items()->Add("JPEG");
+    combo->SetStyle(skcbEditStyle);
+    combo->SetItemIndex(0);
+    combo->SetSkinData(Data());
+    added.push_back(combo);
+  }
+  for (int32_t skin = 0; skin < kSkinCount; ++skin) {
+    ChangeSkin(skin);
+    int32_t boxes = 0;
+    for (const auto& [dialog, component] : DialogComponents(dialogs)) {
+      auto* combo = dynamic_cast<TskSkinCustomComboBox*>(component);
+      if (!combo || !combo->InnerEdit() || combo->SkinData() != Data()) continue;
+      ++boxes;
+      TskCustomEdit* edit = combo->InnerEdit();
+      for (const bool focused : {false, true}) {
+        SCOPED_TRACE(std::string(kSkins[skin].Name) + " " + dialog->Name() + (focused ? " focused" : " at rest"));
+        if (focused) {
+          edit->SetFocus();
+          edit->SetSelLength(0);
+        } else {
+          dialog->SelectNext(edit, true, true);
+        }
+        Application->ProcessMessages();
+        ASSERT_EQ(edit->Focused(), focused);
+        ExpectTheSkinsFieldColours(skin, "combobox", focused, edit);
+      }
+    }
+    EXPECT_EQ(boxes, static_cast<int32_t>(dialogs.size()));
+  }
+  for (size_t i = 0; i < dialogs.size(); ++i) {
+    delete added[i];
+    dialogs[i]->SetClientHeight(heights[i]);
+    dialogs[i]->Hide();
+  }
   ChangeSkin(0);
 }

@@ -281,6 +281,29 @@ TEST_F(SkinComboBoxTest, TheEditStyleCompletesTypedText) {
   EXPECT_EQ(edit->SelLength(), 3);
 }
 
+// Without a skin the edit style's field is the inner edit's own: opaque, in DefaultColor (clWindow
+// unless the program sets another), the text in the combo box's font colour (clWindowText). The
+// edit spans the text area (2, 2, 100, 18), 98 wide, as high as its font's text (13) and centred
+// in it; its pixel (90, 2) lies right of the text.
+TEST_F(SkinComboBoxTest, ThePlainEditStyleShowsItsTextOnItsOwnField) {
+  struct Case {
+    TColor Colour;
+    uint32_t Rgb;
+  };
+  for (const Case c : {Case{clWindow, RgbOf(clWindow)}, Case{0x00FFFF, 0xFFFF00}}) {
+    TCountingComboBox* combo = Combo({"apple"});
+    combo->SetDefaultColor(c.Colour);
+    combo->SetStyle(skcbEditStyle);
+    combo->SetItemIndex(0);
+    Application->ProcessMessages();
+    TskCustomEdit* edit = combo->InnerEdit();
+    EXPECT_FALSE(edit->TransparentMode());
+    EXPECT_EQ(WindowPixel(edit, 90, 2), c.Rgb);
+    EXPECT_TRUE(ShowsColour(edit, {0, 0, 40, edit->Height()}, RgbOf(clWindowText)));
+    delete combo;
+  }
+}
+
 // An accepted close in the edit style runs Change once.
 TEST_F(SkinComboBoxTest, AnAcceptedCloseInTheEditStyleChangesOnce) {
   TCountingComboBox* combo = Combo({"apple", "apricot"});
