@@ -29,7 +29,7 @@ constexpr const char* kControlMark = "TarvolinScrollBarControl";
 
 bool IsControl(const Window& w) {
   auto lock = Locked();
-  return strcasecmp(w.cls->name.c_str(), "SCROLLBAR") == 0 || w.props.Has(PropertyName(kControlMark, false));
+  return strcasecmp(w.cls->name.c_str(), "SCROLLBAR") == 0 || w.Prop(PropertyName(kControlMark, false));
 }
 
 bool ValidBar(int which) { return which == SB_HORZ || which == SB_VERT || which == SB_CTL; }

@@ -4,6 +4,7 @@
 // Only the files of platform/user include this header; a window is used under Locked().
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/gdi/Region.h"
+#include "platform/runtime/InlineVector.h"
 #include "platform/user/Siblings.h"
 #include "platform/user/UserTypes.h"
 
@@ -40,56 +42,13 @@ struct ScrollState {
   int pressed = 0;  // the part held down, drawn pushed in
 };
 
-// A window's extra bytes, the class's count in whole words. A page of controls makes thousands of
-// windows, each a heap block of its own: the few words most classes ask for live in the record,
-// only more than that on the heap.
-class TWindowExtra {
- public:
-  // `words` zero words.
-  void Assign(size_t words);
-  // The word at `at`, null beyond the count.
-  LONG_PTR* Word(size_t at) {
-    if (at >= FSize) return nullptr;
-    return FHeap ? &FHeap[at] : &FInline[at];
-  }
-
- private:
-  static constexpr size_t kInline = 2;
-  size_t FSize = 0;
-  LONG_PTR FInline[kInline] = {};
-  std::unique_ptr<LONG_PTR[]> FHeap;
-};
-
 // A property's name, kept once per process (PropertyName), so that a window keeps a pointer per
 // property and its names are told apart by that pointer.
 using TPropertyName = const std::string*;
 
-// A window's properties. The class library gives each of its controls two (its object and its
-// font): those live in the record, more spill to an array.
-class TWindowProps {
-  struct TEntry {
-    TPropertyName name = nullptr;  // null: a free place
-    HANDLE data = nullptr;
-  };
-
- public:
-  // The property's value, or null when the window has none of that name.
-  const HANDLE* Find(TPropertyName name) const {
-    const TEntry* e = Entry(name);
-    return e ? &e->data : nullptr;
-  }
-  HANDLE* Find(TPropertyName name) { return const_cast<HANDLE*>(std::as_const(*this).Find(name)); }
-  bool Has(TPropertyName name) const { return Entry(name) != nullptr; }
-  void Set(TPropertyName name, HANDLE data);
-  // False when there was none of that name.
-  bool Remove(TPropertyName name, HANDLE& data);
-
- private:
-  const TEntry* Entry(TPropertyName name) const;
-
-  static constexpr size_t kInline = 2;
-  TEntry FInline[kInline];
-  std::vector<TEntry> FMore;
+struct TWindowProp {
+  TPropertyName name;
+  HANDLE data;
 };
 
 struct Window {
@@ -108,6 +67,18 @@ struct Window {
         {-client.left, -client.top, rect.right - rect.left - client.left, rect.bottom - rect.top - client.top});
   }
 
+  // The word of the extra bytes that byte `index` falls in, null outside the class's count.
+  LONG_PTR* ExtraWord(int index) {
+    const size_t at = static_cast<size_t>(index) / 8;
+    return index >= 0 && at < extra.size() ? &extra[at] : nullptr;
+  }
+  // The property of that name, null when the window has none.
+  const TWindowProp* Prop(TPropertyName name) const {
+    const auto* p = std::find_if(props.begin(), props.end(), [name](const TWindowProp& e) { return e.name == name; });
+    return p != props.end() ? p : nullptr;
+  }
+  TWindowProp* Prop(TPropertyName name) { return const_cast<TWindowProp*>(std::as_const(*this).Prop(name)); }
+
   const HWND handle;
   std::shared_ptr<WindowClass> cls;
   WNDPROC proc = nullptr;
@@ -125,8 +96,11 @@ struct Window {
   LONG_PTR id = 0;
   HINSTANCE instance = nullptr;
   HMENU menu = nullptr;
-  TWindowExtra extra;
-  TWindowProps props;
+  // The class's extra bytes in whole words, zero at first. A page of controls makes thousands of
+  // windows: the few words most classes ask for and the two properties the class library gives
+  // each of its controls (its object and its font) live in the record, more on the heap.
+  TInlineVector<LONG_PTR, 2> extra;
+  TInlineVector<TWindowProp, 2> props;
   ThreadQueue* queue = nullptr;
   DWORD threadId = 0;
   bool destroying = false;

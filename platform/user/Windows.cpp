@@ -63,49 +63,6 @@ TPropertyName PropertyName(const char* name, bool add) {
   return add ? &*names.emplace(name).first : nullptr;
 }
 
-void TWindowExtra::Assign(size_t words) {
-  FSize = words;
-  std::fill(std::begin(FInline), std::end(FInline), 0);
-  FHeap = words > kInline ? std::make_unique<LONG_PTR[]>(words) : nullptr;
-}
-
-const TWindowProps::TEntry* TWindowProps::Entry(TPropertyName name) const {
-  if (!name) return nullptr;
-  for (const TEntry& e : FInline)
-    if (e.name == name) return &e;
-  for (const TEntry& e : FMore)
-    if (e.name == name) return &e;
-  return nullptr;
-}
-
-void TWindowProps::Set(TPropertyName name, HANDLE data) {
-  if (HANDLE* value = Find(name)) {
-    *value = data;
-    return;
-  }
-  for (TEntry& e : FInline)
-    if (!e.name) {
-      e = {name, data};
-      return;
-    }
-  FMore.push_back({name, data});
-}
-
-bool TWindowProps::Remove(TPropertyName name, HANDLE& data) {
-  auto* entry = const_cast<TEntry*>(Entry(name));
-  if (!entry) return false;
-  data = entry->data;
-  // The last spilled one moves into the free place; the array goes with the last of them.
-  if (FMore.empty()) {
-    *entry = {};
-  } else {
-    *entry = FMore.back();
-    FMore.pop_back();
-    if (FMore.empty()) FMore = {};
-  }
-  return true;
-}
-
 TSiblings& SiblingsOf(const Window& w) {
   if (!w.parent) return ManagerState().topLevel;
   return Find(w.parent)->children;
@@ -239,7 +196,9 @@ std::shared_ptr<Window> MakeWindow(const std::shared_ptr<WindowClass>& cls, DWOR
   w->Place(rect, {0, 0, rect.right - rect.left, rect.bottom - rect.top});
   w->normalRect = rect;
   w->instance = instance;
-  w->extra.Assign(static_cast<size_t>(std::max(0, cls->wndExtra) + 7) / 8);
+  const size_t words = static_cast<size_t>(std::max(0, cls->wndExtra) + 7) / 8;
+  w->extra.reserve(words);  // one block of the whole count, when it is more than the record holds
+  while (w->extra.size() < words) w->extra.push_back(0);
   w->queue = &CurrentQueue();
   w->threadId = GetCurrentThreadId();
   if (style & WS_CHILD) {
@@ -759,7 +718,7 @@ LONG_PTR GetWindowLongPtr(HWND hwnd, int index) {
     case GWLP_USERDATA:
       return w->userData;
     default:
-      if (const LONG_PTR* word = index >= 0 ? w->extra.Word(static_cast<size_t>(index) / 8) : nullptr) return *word;
+      if (const LONG_PTR* word = w->ExtraWord(index)) return *word;
       return 0;
   }
 }
@@ -812,7 +771,7 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
       w->userData = value;
       break;
     default:
-      if (LONG_PTR* word = index >= 0 ? w->extra.Word(static_cast<size_t>(index) / 8) : nullptr) *word = value;
+      if (LONG_PTR* word = w->ExtraWord(index)) *word = value;
   }
   return old;
 }
@@ -868,7 +827,11 @@ BOOL SetProp(HWND hwnd, const char* name, HANDLE data) {
   auto lock = Locked();
   auto w = Find(hwnd);
   if (!w || !name) return FALSE;
-  w->props.Set(PropertyName(name, true), data);
+  const TPropertyName key = PropertyName(name, true);
+  if (TWindowProp* p = w->Prop(key))
+    p->data = data;
+  else
+    w->props.push_back({key, data});
   return TRUE;
 }
 
@@ -876,8 +839,8 @@ HANDLE GetProp(HWND hwnd, const char* name) {
   auto lock = Locked();
   const Window* w = FindLocked(hwnd);
   if (!w || !name) return nullptr;
-  const HANDLE* data = w->props.Find(PropertyName(name, false));
-  return data ? *data : nullptr;
+  const TWindowProp* p = w->Prop(PropertyName(name, false));
+  return p ? p->data : nullptr;
 }
 
 PROPKEY PropKey(const char* name) { return {name ? PropertyName(name, true) : nullptr}; }
@@ -886,16 +849,18 @@ HANDLE GetProp(HWND hwnd, PROPKEY key) {
   auto lock = Locked();
   const Window* w = FindLocked(hwnd);
   if (!w || !key.name) return nullptr;
-  const HANDLE* data = w->props.Find(static_cast<TPropertyName>(key.name));
-  return data ? *data : nullptr;
+  const TWindowProp* p = w->Prop(static_cast<TPropertyName>(key.name));
+  return p ? p->data : nullptr;
 }
 
 HANDLE RemoveProp(HWND hwnd, const char* name) {
   auto lock = Locked();
   auto w = Find(hwnd);
   if (!w || !name) return nullptr;
-  HANDLE data = nullptr;
-  w->props.Remove(PropertyName(name, false), data);
+  const TWindowProp* p = w->Prop(PropertyName(name, false));
+  if (!p) return nullptr;
+  HANDLE data = p->data;
+  w->props.erase(p);
   return data;
 }
 

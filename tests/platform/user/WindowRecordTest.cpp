@@ -3,6 +3,7 @@
 // must never reach the window made after it.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,9 @@ void RegisterClasses() {
     control.lpszClassName = "RecordWideControl";
     control.cbWndExtra = 16;
     RegisterClass(control);
+    control.lpszClassName = "RecordLargeControl";
+    control.cbWndExtra = 40;
+    RegisterClass(control);
     return true;
   }();
   (void)registered;
@@ -74,7 +78,8 @@ class WindowRecord : public testing::TestWithParam<TRecordCase> {
 };
 
 // Worked out from the record: the window and its counts share one block; up to two extra words
-// and two properties live in it; a third property on spills them to one growing array.
+// and two properties live in it; a third word takes all of them to one block of their own, a
+// third property on spills them to one growing array.
 TEST_P(WindowRecord, KeepsOnlyTheBlocksItsRecordCannotHold) {
   const TRecordCase& c = GetParam();
   // Names, the window table's room and the parent's list of children grow once per process.
@@ -97,6 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
     Windows, WindowRecord,
     testing::Values(TRecordCase{"a plain child", "RecordPlain", {}, false, 1},
                     TRecordCase{"a control with two extra words", "RecordWideControl", {}, false, 1},
+                    TRecordCase{"a control with five extra words", "RecordLargeControl", {}, false, 2},
                     TRecordCase{"a control with its object and font", "RecordControl", {"RecordObject"}, true, 1},
                     TRecordCase{"five properties", "RecordPlain", {"P1", "P2", "P3", "P4", "P5"}, false, 2}));
 
@@ -211,6 +217,7 @@ TEST(WindowExtraBytes, AnswerOnlyWithinTheClassCount) {
   } const cases[] = {{small, 1}, {wide, 2}, {large, 5}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.words);
+    for (int word = 0; word < c.words; ++word) EXPECT_EQ(GetWindowLongPtr(c.hwnd, word * 8), 0) << "before any set";
     for (int word = 0; word < c.words; ++word) SetWindowLongPtr(c.hwnd, word * 8, 100 + word);
     for (int word = 0; word < c.words; ++word) EXPECT_EQ(GetWindowLongPtr(c.hwnd, word * 8), 100 + word);
     EXPECT_EQ(SetWindowLongPtr(c.hwnd, c.words * 8, 5), 0);
@@ -218,6 +225,65 @@ TEST(WindowExtraBytes, AnswerOnlyWithinTheClassCount) {
     EXPECT_EQ(GetWindowLongPtr(c.hwnd, c.words * 8 - 1), 100 + c.words - 1);
   }
   for (HWND w : {small, wide, large}) DestroyWindow(w);
+}
+
+// Properties past the two the record holds: set, overwritten and removed from the record and from
+// the array in any order, every name still reads what was last set on it. The spilled ones share
+// one block, which stays while the window does however many come and go, and goes with it.
+TEST(WindowProperties, KeepTheirValuesPastTheRecord) {
+  RegisterClasses();
+  const char* const names[] = {"PropA", "PropB", "PropC", "PropD", "PropE", "PropF", "PropZ"};
+  enum { A, B, C, D, E, F, Z };
+  struct TStep {
+    bool set;  // false: remove
+    int name;
+    uintptr_t value;   // set: the new value; remove: what it answers
+    ptrdiff_t blocks;  // kept for the properties after the step
+  } const steps[] = {
+      {true, A, 1, 0},  {true, B, 2, 0},  {true, C, 3, 1},
+      {true, D, 4, 1},  {true, E, 5, 1},  {true, C, 30, 1},  // a spilled one overwritten
+      {false, B, 2, 1},                                      // from the record, with three spilled
+      {false, Z, 0, 1},                                      // never set
+      {false, D, 4, 1}, {false, A, 1, 1},                    // two left
+      {false, A, 0, 1},                                      // removed already
+      {true, F, 6, 1},  {true, A, 7, 1},  {false, C, 30, 1},
+  };
+  HWND parent = CreateWindowEx(0, "RecordPlain", "", WS_POPUP, 0, 0, 200, 200, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(parent);
+  auto make = [parent] {
+    return CreateWindowEx(0, "RecordPlain", "", WS_CHILD, 10, 10, 50, 20, parent, nullptr, nullptr, nullptr);
+  };
+  {
+    HWND first = make();  // the names, the window table's room and the parent's list, made once
+    for (const char* name : names) SetProp(first, name, nullptr);
+    DestroyWindow(first);
+  }
+  uintptr_t now[std::size(names)] = {};  // what each name should read: 0 for none
+  {
+    TAllocationCount count;  // nothing but the window is to ask for memory in here
+    HWND w = make();
+    ASSERT_TRUE(w);
+    const ptrdiff_t window = count.Kept();
+    for (size_t i = 0; i < std::size(steps); ++i) {
+      const TStep& s = steps[i];
+      if (s.set) {
+        EXPECT_TRUE(SetProp(w, names[s.name], reinterpret_cast<HANDLE>(s.value))) << "step " << i;
+        now[s.name] = s.value;
+      } else {
+        EXPECT_EQ(RemoveProp(w, names[s.name]), reinterpret_cast<HANDLE>(s.value)) << "step " << i;
+        now[s.name] = 0;
+      }
+      EXPECT_EQ(count.Kept() - window, s.blocks) << "step " << i;
+      for (size_t n = 0; n < std::size(names); ++n) {
+        const auto value = reinterpret_cast<HANDLE>(now[n]);
+        EXPECT_EQ(GetProp(w, names[n]), value) << "step " << i << ", " << names[n];
+        EXPECT_EQ(GetProp(w, PropKey(names[n])), value) << "step " << i << ", " << names[n] << " by key";
+      }
+    }
+    DestroyWindow(w);
+    EXPECT_EQ(count.Kept(), 0) << "all of them go with the window";
+  }
+  DestroyWindow(parent);
 }
 
 }  // namespace
