@@ -88,6 +88,8 @@ std::string GetUserFullName() {
   return comment.substr(0, comment.find(','));
 }
 
+std::string GetUserHomeFolder() { return AccountField(&passwd::pw_dir); }
+
 namespace {
 std::string LocaleItem(nl_item item) {
   locale_t locale = newlocale(LC_ALL_MASK, "", nullptr);

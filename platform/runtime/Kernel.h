@@ -33,6 +33,8 @@ std::string GetOperatingSystemBuild();
 // the account's comment); empty when the account database has none.
 std::string GetUserLoginName();
 std::string GetUserFullName();
+// That user's home folder as the account database has it; empty when it has none.
+std::string GetUserHomeFolder();
 // The language ("English") and the character set ("UTF-8") of the user's locale; empty when the
 // locale cannot be made.
 std::string GetLocaleLanguage();

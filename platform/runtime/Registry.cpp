@@ -1,7 +1,6 @@
 #include "platform/runtime/Registry.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +15,7 @@
 #include <optional>
 
 #include "platform/runtime/FileUtils.h"
+#include "platform/runtime/Kernel.h"
 #include "platform/runtime/Lists.h"
 #include "platform/runtime/SysUtils.h"
 
@@ -207,11 +207,10 @@ std::string ConfigFolder() {
   const char* config = std::getenv("XDG_CONFIG_HOME");
   if (config && config[0] == '/') return config;
   const char* home = std::getenv("HOME");
-  if (!home || !*home) {
-    const passwd* user = getpwuid(getuid());
-    home = user ? user->pw_dir : "/";
-  }
-  return std::string(home) + "/.config";
+  if (home && *home) return std::string(home) + "/.config";
+  // Read into a buffer of its own: the reporter's threads reach the registry too.
+  const std::string account = GetUserHomeFolder();
+  return (account.empty() ? "/" : account) + "/.config";
 }
 
 std::string HiveFileName(HKEY root) {

@@ -181,30 +181,39 @@ void PruneStackItems(TZuroriZodStackList& list, int32_t startIndex) {
     while (k < list.Count() && !(LineLevel(list.Items(k)) && HandleOf(list.Items(k)) == HandleOf(item))) ++k;
     const bool sameAsJ = j < list.Count() && list.Items(j).Address == item.Address;
     const bool sameAsK = k < list.Count() && list.Items(k).Address == item.Address;
-    if (sameAsJ || sameAsK) item.DetailLevel = 0;
+    if (!sameAsJ && !sameAsK) continue;
+    // The exception's own item stays first: the scan's copy of its address goes instead.
+    (item.ExceptionItem ? list.Items(sameAsJ ? j : k) : item).DetailLevel = 0;
   }
   // Stale addresses: what lies between a procedure's entry (found by following a call) and
   // the last call site found inside that procedure is left over from earlier calls, and the
   // entry itself names the frame that call site shows already. Only a followed call's target
   // counts as an entry: a call site on a procedure's first line also has line offset 0, and a
   // stale one would hide every real frame beneath it; the exception's own item lies inside its
-  // procedure wherever it is. Without a call site inside the procedure in the same stack,
-  // nothing is hidden: the entry is then the only sign of its frame, and what lies below it are
-  // the frames it called (the procedure called them in a way the scan does not see), at the
-  // start of a creator's saved stack as at the start of the first one.
+  // procedure wherever it is. A library routine known by its name alone has no lines: there any
+  // other item of the routine in the same module is inside it. Without a call site inside the
+  // procedure in the same stack, nothing is hidden: the entry is then the only sign of its
+  // frame, and what lies below it are the frames it called (the procedure called them in a way
+  // the scan does not see), at the start of a creator's saved stack as at the start of the first.
   auto sameStack = [](const TCallStackItem& j, const TCallStackItem& i) {
     return j.ThreadId == i.ThreadId && j.LiveStack == i.LiveStack;
   };
+  auto isEntry = [](const TCallStackItem& item) {
+    return item.CallTarget && (item.DetailLevel == 4 ? item.LineOffset == 0 : item.DetailLevel >= 2);
+  };
   auto callInside = [](const TCallStackItem& j, const TCallStackItem& i) {
-    return j.UnitName == i.UnitName && j.ClassName == i.ClassName && j.ProcedureName == i.ProcedureName &&
-           (j.LineOffset != 0 || j.ExceptionItem);
+    if (HandleOf(j) != HandleOf(i) || j.UnitName != i.UnitName || j.ClassName != i.ClassName ||
+        j.ProcedureName != i.ProcedureName)
+      return false;
+    return j.ExceptionItem || (i.DetailLevel == 4 ? j.LineOffset != 0 : !j.CallTarget);
   };
   for (int32_t i = list.Count() - 1; i >= 1; --i) {
     const TCallStackItem& entry = list.Items(i);
-    if (entry.DetailLevel != 4 || entry.LineOffset != 0 || !entry.CallTarget) continue;
+    if (!isEntry(entry)) continue;
     int32_t j = i - 1;
     while (j >= 0 && sameStack(list.Items(j), entry) && !callInside(list.Items(j), entry)) --j;
     if (j < 0 || !sameStack(list.Items(j), entry)) continue;
-    for (int32_t blank = j + 1; blank <= i; ++blank) list.Items(blank).DetailLevel = 0;
+    for (int32_t blank = j + 1; blank <= i; ++blank)
+      if (!list.Items(blank).ExceptionItem) list.Items(blank).DetailLevel = 0;
   }
 }

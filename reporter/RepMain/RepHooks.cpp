@@ -119,8 +119,25 @@ void OnUncaught(const TUncaughtInfo& info) {
   if (self != MainThreadID()) ExitThread(1);
 }
 
+// What a thread object's Execute raises is reported only for a thread that the registry holds:
+// the reporter's own threads are kept out of it, and their exceptions stay their fatal ones
+// alone. A library's copy that hands everything over holds none of its thread objects' threads:
+// the program's thread creation made them, and the program's registry has them, its own
+// watchdog's too; that one it knows by its id.
+bool ReportsExecuteOf(uint32_t thread) {
+  if (ForwardToMainModule()) return !IsReporterThread(thread);
+  TZuroriZodThreadsList* registry = ThreadsRegistry();
+  if (!registry) return false;
+  registry->BeginRead();
+  const bool registered = registry->IndexOfThreadId(thread) >= 0;
+  registry->EndRead();
+  return registered;
+}
+
+// Kind 1: the application's handler; 0: a thread object's Execute.
 uint8_t OnFrameworkException(uint8_t kind, void* value, const std::type_info* type) {
   if (!IsReporterRunning() || !CallbackSlotFree()) return 1;
+  if (kind == 0 && !ReportsExecuteOf(GetCurrentThreadId())) return 1;
   AdoptSynchronizedRaise(value);
   std::unique_ptr<TObject> made;
   TObject* object = ReportObjectOf(value, type, made);

@@ -177,15 +177,17 @@ TEST(UserAccount, ReadingTheUsersNamesLeavesAnotherCallersAccountEntryAlone) {
   const struct {
     const char* What;
     std::string (*Read)();
-  } readers[] = {{"login name", GetUserLoginName}, {"full name", GetUserFullName}};
+  } readers[] = {{"login name", GetUserLoginName}, {"full name", GetUserFullName}, {"home folder", GetUserHomeFolder}};
   for (const auto& reader : readers) {
     reader.Read();
     EXPECT_EQ(other->pw_name, name) << reader.What;
     EXPECT_EQ(other->pw_gecos ? other->pw_gecos : "", comment) << reader.What;
   }
-  // The user's own names, as the account database gives them.
-  const std::string login = getpwuid(self)->pw_name;
+  // The user's own name and home folder, as the account database gives them.
+  const passwd* own = getpwuid(self);
+  const std::string login = own->pw_name, home = own->pw_dir;
   EXPECT_EQ(GetUserLoginName(), login);
+  EXPECT_EQ(GetUserHomeFolder(), home);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -316,4 +318,25 @@ TEST_F(RegistryTest, KeysNestAtMost512LevelsDeep) {
   EXPECT_EQ(again.ReadInteger("Deepest"), 512);
   ASSERT_TRUE(again.OpenKey("\\Kept", false));
   EXPECT_EQ(again.ReadString("V"), "kept");
+}
+
+// Without HOME the configuration folder is the account's home folder, read into a buffer of its
+// own: another caller's entry from the shared account lookup stays as it was.
+TEST_F(RegistryTest, WithoutHomeTheAccountLookupLeavesAnotherCallersEntryAlone) {
+  const uid_t self = geteuid();
+  const passwd* other = nullptr;
+  for (uid_t uid = 0; uid < 100 && !other; ++uid)
+    if (uid != self) other = getpwuid(uid);
+  if (!other) GTEST_SKIP() << "no other account to hold";
+  const std::string name = other->pw_name, home = other->pw_dir;
+  const char* set = getenv("HOME");
+  const std::string oldHome = set ? set : "";
+  unsetenv("XDG_CONFIG_HOME");
+  unsetenv("HOME");
+  // Only a look: it makes no folder in the account's home.
+  TRegistry reg;
+  reg.KeyExists(SkinKey);
+  if (set) setenv("HOME", oldHome.c_str(), 1);
+  EXPECT_EQ(other->pw_name, name);
+  EXPECT_EQ(other->pw_dir, home);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 
+#include <cctype>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -162,7 +163,11 @@ TEST(CallStack, AStackStartAboveItsTopScansNothingAndTheExceptionComesFirst) {
 // items from the stack pointer upwards as "procedure+lineoffset", "*" marking a procedure's entry
 // found by following the call of the item above it, "!" the exception's item on a procedure's
 // first line (line offset 0), and "|" where the first thread's live stack ends and its creator's
-// saved stack begins; the row gives the items left shown.
+// saved stack begins; the row gives the items left shown. A lower-case procedure is a library
+// routine known by its name alone (no unit, no lines; a bare name is an address inside it), "@"
+// puts an item in a second library, and "=" puts it at the address of the item before it (the
+// exception on a routine's first byte, which the scan finds again by following the call). Every
+// other item lies 16 bytes above the one before it.
 TEST(CallStack, AnEntryHidesWhatLiesBetweenItAndTheCallsInsideItsProcedure) {
   struct TCase {
     const char* Name;
@@ -188,7 +193,20 @@ TEST(CallStack, AnEntryHidesWhatLiesBetweenItAndTheCallsInsideItsProcedure) {
       {"a call on a first line is no entry",
        {"W+1", "|", "S+1", "M+3", "K+0", "V+5"},
        {"W+1", "S+1", "M+3", "K+0", "V+5"}},
+      // A library routine's frame: at its return address, then at its first byte.
+      {"a library routine's entry after its call inside", {"P!", "m", "m*", "Q+4"}, {"P!", "m", "Q+4"}},
+      {"between a library routine's call inside and its entry",
+       {"P!", "m", "n", "R+2", "m*", "Q+4"},
+       {"P!", "m", "Q+4"}},
+      {"a library entry without a call inside", {"P!", "n", "m*", "Q+4"}, {"P!", "n", "m*", "Q+4"}},
+      {"the same name in another library", {"P!", "m@", "m*", "Q+4"}, {"P!", "m@", "m*", "Q+4"}},
+      // The exception's item is kept first; the scan's copy of its address goes.
+      {"the exception on a library routine's first byte", {"m!", "m*=", "Q+4"}, {"m!", "Q+4"}},
+      {"the exception on a procedure's first byte", {"P!", "P*=", "Q+4"}, {"P!", "Q+4"}},
   };
+  TZuroriZodModuleInfo library, otherLibrary;
+  library.Handle = 0x7000000;
+  otherLibrary.Handle = 0x8000000;
   for (const TCase& c : cases) {
     TZuroriZodStackList list;
     uint8_t live = 1;
@@ -199,16 +217,20 @@ TEST(CallStack, AnEntryHidesWhatLiesBetweenItAndTheCallsInsideItsProcedure) {
         continue;
       }
       auto item = std::make_unique<TCallStackItem>();
-      item->DetailLevel = 4;
+      const bool named = std::islower(static_cast<unsigned char>(text[0]));
+      const char mark = text.size() > 1 ? text[1] : ' ';
+      item->DetailLevel = named ? 2 : 4;
       item->ThreadId = 7;
       item->LiveStack = live;
-      item->Address = address += 0x10;
-      item->UnitName = "U.cpp";
+      if (text.find('=') == std::string::npos) address += 0x10;
+      item->Address = address;
+      item->Module = text.find('@') != std::string::npos ? &otherLibrary : &library;
+      item->UnitName = named ? "" : "U.cpp";
       item->ProcedureName = text.substr(0, 1);
-      item->CallTarget = text[1] == '*';
-      item->ExceptionItem = text[1] == '!';
-      item->LineOffset = text[1] != '+' ? 0 : static_cast<uint32_t>(std::stoi(text.substr(2)));
-      item->Line = 10 + item->LineOffset;
+      item->CallTarget = mark == '*';
+      item->ExceptionItem = mark == '!';
+      item->LineOffset = mark != '+' ? 0 : static_cast<uint32_t>(std::stoi(text.substr(2)));
+      item->Line = named ? 0 : 10 + item->LineOffset;
       list.Add(std::move(item));
     }
     PruneStackItems(list, 0);
@@ -216,9 +238,11 @@ TEST(CallStack, AnEntryHidesWhatLiesBetweenItAndTheCallsInsideItsProcedure) {
     for (int32_t i = 0; i < list.Count(); ++i) {
       const TCallStackItem& item = list.Items(i);
       if (item.DetailLevel == 0) continue;
-      shown.push_back(item.ProcedureName + (item.CallTarget      ? std::string("*")
-                                            : item.ExceptionItem ? std::string("!")
-                                                                 : "+" + std::to_string(item.LineOffset)));
+      const std::string mark = item.CallTarget      ? "*"
+                               : item.ExceptionItem ? "!"
+                               : item.Line == 0     ? ""
+                                                    : "+" + std::to_string(item.LineOffset);
+      shown.push_back(item.ProcedureName + mark + (item.Module == &otherLibrary ? "@" : ""));
     }
     EXPECT_EQ(shown, c.Shown) << c.Name;
   }

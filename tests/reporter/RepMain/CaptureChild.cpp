@@ -316,11 +316,18 @@ int main(int argc, char** argv) {
     options.Set(&TZuroriZodModuleOptions::LogFolder, GetEnvironmentVariable("CAPTURE_LOG_FOLDER"));
     options.SetText(105, "Lost blocks");
     LeakBytes();
-  } else if (mode == "tthread") {
-    TFailingThread thread;
-    thread.Start();
-    thread.WaitFor();
-    if (thread.FatalException()) Trace("fatal exception kept");
+  } else if (mode == "tthread" || mode == "own-tthread") {
+    // "own-": made as the reporter makes its own threads.
+    std::unique_ptr<TFailingThread> thread;
+    if (mode == "own-tthread") {
+      const TCreatingOwnThread own;
+      thread = std::make_unique<TFailingThread>();
+    } else {
+      thread = std::make_unique<TFailingThread>();
+    }
+    thread->Start();
+    thread->WaitFor();
+    if (thread->FatalException()) Trace("fatal exception kept");
   } else if (mode == "library-click") {
     void (*throwFromLibrary)() = nullptr;
     if (BindLibraryEntry(LoadReporterLibrary(), throwFromLibrary, "ThrowFromLibrary")) RunClick(throwFromLibrary);

@@ -337,13 +337,21 @@ TEST(Capture, AThreadStartedInASharedLibraryIsRegisteredWithItsCreator) {
   EXPECT_TRUE(run.Has(Item("library-start", "StartThreadInLibrary") + " created")) << Joined(run);
 }
 
+// A thread object made as the reporter makes its own threads stays out of the thread registry:
+// what its Execute raises is its fatal exception alone, never a report.
 TEST(Capture, AThreadWhoseExecuteRaisesIsReportedAndKeepsItsFatalException) {
-  const TChildRun run = RunChild("tthread");
-  EXPECT_EQ(run.ExitCode, 0u);
-  EXPECT_EQ(run.Reports(), 1u) << Joined(run);
-  EXPECT_TRUE(run.Has("report EConvertError | thrown by a thread's Execute"));
-  EXPECT_TRUE(run.Has(Item("execute-throw", "Execute"))) << Joined(run);
-  EXPECT_TRUE(run.Has("fatal exception kept"));
+  const struct {
+    const char* Mode;
+    size_t Reports;
+  } cases[] = {{"tthread", 1}, {"own-tthread", 0}};
+  for (const auto& c : cases) {
+    const TChildRun run = RunChild(c.Mode);
+    EXPECT_EQ(run.ExitCode, 0u) << c.Mode;
+    EXPECT_EQ(run.Reports(), c.Reports) << c.Mode << "\n" << Joined(run);
+    EXPECT_EQ(run.Has("report EConvertError | thrown by a thread's Execute"), c.Reports == 1) << c.Mode;
+    EXPECT_EQ(run.Has(Item("execute-throw", "Execute")), c.Reports == 1) << c.Mode << "\n" << Joined(run);
+    EXPECT_TRUE(run.Has("fatal exception kept")) << c.Mode;
+  }
 }
 
 // A thread made suspended in one place and started in another came from where it was started:

@@ -60,9 +60,10 @@ std::vector<HWND> MessageBoxes() {
   return boxes;
 }
 
-// Serves the window system until the condition holds; false after 10 s.
+// Serves the window system until the condition holds; false after 30 s.
 bool ServeUntil(const std::function<bool()>& condition) {
-  const auto end = Clock::now() + std::chrono::seconds(10);
+  // Generous: the dialogs' threads may wait long for the processor on a busy machine.
+  const auto end = Clock::now() + std::chrono::seconds(30);
   while (!condition()) {
     if (Clock::now() > end) return false;
     ServiceWindowSystem();
@@ -305,7 +306,8 @@ TEST_F(ReportDialogs, KindOneIsOneMessageBoxWithTheMessage) {
 }
 
 // The background send's progress window, started by a sending thread of its own while this
-// thread serves the window system; null when it did not come.
+// thread serves the window system; null when it did not come. The start waits for the window
+// only so long: on a busy machine it comes later, placed and focused once it is ready.
 HWND StartBackgroundProgress() {
   ReportOptions().SendFlags = 1;
   std::atomic<bool> started{false};
@@ -315,7 +317,9 @@ HWND StartBackgroundProgress() {
   });
   const bool up = ServeUntil([&] { return started.load(); });
   sender.join();
-  return up ? ReporterDialogs().SendDialogWindow.load() : nullptr;
+  return up && ServeUntil([] { return ReporterDialogs().SendDialogReady.load(); })
+             ? ReporterDialogs().SendDialogWindow.load()
+             : nullptr;
 }
 
 // Ends it as the sending thread does, by sending to it.
@@ -362,8 +366,12 @@ TEST_F(ReportDialogs, BackgroundProgressShowsItsOwnCaptionWithItsTitle) {
       for (int x = 8; x < 60; ++x) n += pixel(x, y) == RGB(255, 255, 255);
     return n;
   };
-  // Painted once the window system has served the window.
-  EXPECT_TRUE(ServeUntil([&] { return pixel(w - 6, 4) == RGB(125, 149, 186); }));
+  // The window's own thread paints it while this one reads: the whole caption is waited for.
+  EXPECT_TRUE(ServeUntil([&] {
+    return pixel(w - 6, 4) == RGB(125, 149, 186) && pixel(w - 6, 5) == RGB(125, 149, 186) &&
+           pixel(w - 6, 10) == RGB(120, 143, 179) && pixel(w - 6, 17) == RGB(64, 64, 64) && titlePixels() > 10;
+  }));
+  EXPECT_EQ(pixel(w - 6, 4), RGB(125, 149, 186));
   EXPECT_EQ(pixel(w - 6, 5), RGB(125, 149, 186));
   EXPECT_EQ(pixel(w - 6, 10), RGB(120, 143, 179));
   EXPECT_EQ(pixel(w - 6, 17), RGB(64, 64, 64));
