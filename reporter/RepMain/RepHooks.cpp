@@ -13,6 +13,7 @@
 #include "platform/runtime/SysUtils.h"
 #include "platform/runtime/Threads.h"
 #include "platform/runtime/TypeInfo.h"
+#include "reporter/RepExports.h"
 #include "reporter/RepMain/RepCallStack.h"
 #include "reporter/RepMain/RepExceptionRecord.h"
 #include "reporter/RepMain/RepModuleExports.h"
@@ -440,8 +441,8 @@ TObject* CallExceptObject(const TExceptionRecord* record, const TContext* contex
         SetCurrentException(object.get(), record->ExceptionAddress, false);
       else if (process)
         OnRaiseNotify(object.get(), record->ExceptionAddress, false);
-      using TCall = TObject* (*)(const TExceptionRecord*, const TContext*, uint8_t);
-      if (const auto call = reinterpret_cast<TCall>(MainModuleExport("ZuroriZod_CallExceptObject")))
+      if (const auto call =
+              reinterpret_cast<decltype(&ZuroriZod_CallExceptObject)>(MainModuleExport("ZuroriZod_CallExceptObject")))
         call(record, context, 0);
     }
   } catch (...) {
