@@ -393,6 +393,50 @@ BENCHMARK_CAPTURE(ShapeRatio, ControlsInCells, &ControlsInCellsPage)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
+// Blocks nested deep by tags left open, paragraphs and items left open, text areas and deep
+// tables: each at 1, 2 and 4 MB, and the ratios from 1 MB to 2 MB.
+BENCHMARK_CAPTURE(LoadShape, NestingTenKinds, &NestingTenKindsPage)
+    ->Arg(1024)
+    ->Arg(2048)
+    ->Arg(4096)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadShape, OpenParagraphs, &OpenParagraphsPage)
+    ->Arg(1024)
+    ->Arg(2048)
+    ->Arg(4096)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadShape, OpenListItems, &OpenListItemsPage)
+    ->Arg(1024)
+    ->Arg(2048)
+    ->Arg(4096)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadShape, DeepQuotes, &DeepQuotesPage)
+    ->Arg(1024)
+    ->Arg(2048)
+    ->Arg(4096)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadShape, ManyTextAreas, &TextAreasPage)
+    ->Arg(1024)
+    ->Arg(2048)
+    ->Arg(4096)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadShape, DeeperTables, &DeepTablesPage)->Arg(2048)->Arg(4096)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShapeRatio, NestingTenKinds, &NestingTenKindsPage)
+    ->Arg(1024)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShapeRatio, OpenParagraphs, &OpenParagraphsPage)
+    ->Arg(1024)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShapeRatio, OpenListItems, &OpenListItemsPage)
+    ->Arg(1024)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShapeRatio, DeepQuotes, &DeepQuotesPage)->Arg(1024)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShapeRatio, ManyTextAreas, &TextAreasPage)->Arg(1024)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShapeRatio, DeeperTables, &DeepTablesPage)->Arg(1024)->Iterations(3)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

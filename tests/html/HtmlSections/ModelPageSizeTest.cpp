@@ -191,6 +191,40 @@ TEST_F(ModelPageSizeTest, WorkAndMemoryGrowAsThePageWhateverItsShape) {
   }
 }
 
+// Blocks left open nest one in another, up to the parser's depth limit: each block's layout asks
+// for the width range of what it holds, which takes in the ranges of all the blocks inside it, and
+// once asked them all again, the innermost as often as it was deep. A layout takes a few steps
+// for each element, and twice the steps for twice the elements.
+TEST_F(ModelPageSizeTest, BlocksNestedDeepAreMeasuredOnceALayout) {
+  const struct {
+    const char* Name;
+    const char* Piece;
+    int Count;  // the pieces of the smaller page
+    int Tags;   // in a piece
+  } cases[] = {
+      {"divisions, all nested", "<div>x ", 90, 1},
+      {"quotations, past the depth limit", "<blockquote>x ", 1500, 1},
+      {"ten kinds in turn", "<b>x <i>x <u>x <span>x <font color=red>x <div>x <a href=\"#x\">x <td>x <li>x <p>x ", 300,
+       10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto layoutSteps = [&](int count) {
+      std::string page;
+      for (int i = 0; i < count; ++i) page += c.Piece;
+      auto doc = LoadApart(page);
+      TCanvasPicture picture(500, 400);
+      int32_t max = 0, position = 0;
+      const uint64_t steps = ModelSteps;
+      doc->Layout(&picture.Canvas, 0, 500, 400, 0, max, position);
+      return static_cast<double>(ModelSteps - steps);
+    };
+    const double once = layoutSteps(c.Count), twice = layoutSteps(2 * c.Count);
+    EXPECT_LT(twice / once, 2.3) << once << " steps, then " << twice;
+    EXPECT_LT(twice / (2 * c.Count * c.Tags), 10.0) << "steps an element";
+  }
+}
+
 // Elements left open by the thousand, each alike the one below it in all that its text is drawn
 // and measured with, keep no run of their own once the page is read: the text under them goes on
 // in the run below, and a paragraph keeps one list of the places where their text began (each
