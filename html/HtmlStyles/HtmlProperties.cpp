@@ -663,6 +663,51 @@ BorderStyleCode TProperties::GetBorderStyle() const {
   return IsText(v) ? BorderStyleFromString(TextOf(v)) : bssNone;
 }
 
+TBoxValues::TSlots::TSlots(const TSlots& other) : Given(other.Given) {
+  const int32_t count = std::popcount(Given);
+  if (count == 0) return;
+  FSlots = static_cast<TPropValue*>(nodepool::Allocate(static_cast<size_t>(count) * sizeof(TPropValue)));
+  for (int32_t k = 0; k < count; ++k) new (FSlots + k) TPropValue(other.FSlots[k]);
+}
+
+TBoxValues::TSlots& TBoxValues::TSlots::operator=(const TSlots& other) {
+  if (this != &other) *this = TSlots(other);
+  return *this;
+}
+
+TBoxValues::TSlots& TBoxValues::TSlots::operator=(TSlots&& other) noexcept {
+  if (this != &other) {
+    Clear();
+    Given = std::exchange(other.Given, 0);
+    FSlots = std::exchange(other.FSlots, nullptr);
+  }
+  return *this;
+}
+
+void TBoxValues::TSlots::Clear() noexcept {
+  const int32_t count = std::popcount(Given);
+  for (int32_t k = 0; k < count; ++k) FSlots[k].~TPropValue();
+  if (FSlots) nodepool::Release(FSlots, static_cast<size_t>(count) * sizeof(TPropValue));
+  FSlots = nullptr;
+  Given = 0;
+}
+
+TPropValue& TBoxValues::TSlots::operator[](int32_t i) {
+  const uint32_t bit = 1u << (i - First);
+  const int32_t rank = Rank(bit);
+  if (!(Given & bit)) {
+    const int32_t count = std::popcount(Given);
+    auto* slots = static_cast<TPropValue*>(nodepool::Allocate(static_cast<size_t>(count + 1) * sizeof(TPropValue)));
+    for (int32_t k = 0; k < count; ++k) new (slots + k + (k >= rank)) TPropValue(std::move(FSlots[k]));
+    new (slots + rank) TPropValue();
+    const uint32_t given = Given | bit;
+    Clear();
+    Given = given;
+    FSlots = slots;
+  }
+  return FSlots[rank];
+}
+
 TBoxValues TProperties::GetBoxValues() const {
   TBoxValues box;
   // Only given values are stored; a slot left empty reads as not given, and a style left empty

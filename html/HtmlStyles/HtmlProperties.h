@@ -3,6 +3,7 @@
 // and its fonts; box values converted to pixels.
 #pragma once
 
+#include <bit>
 #include <bitset>
 #include <cstdint>
 #include <memory>
@@ -244,23 +245,34 @@ struct BackgroundPosition {
 };
 
 // The 28 values 9 to 36 (background colour to left), indexed by property index. A block holds
-// one for its life and reads it at every layout: only the slots ever written are read (most are
-// never given), so the layout of a long page touches a few cache lines per block, not all 28.
+// one for its life and reads it at every layout. Only the slots ever written are kept, in the
+// order of their indexes, in a block of the node pool (most are never given): a page may hold a
+// block for each of a hundred thousand paragraphs.
 struct TBoxValues {
   static constexpr int32_t First = Prop::BackgroundColor, Last = Prop::Left, Count = Last - First + 1;
   class TSlots {
    public:
-    const TPropValue& operator[](int32_t i) const { return (Given >> (i - First)) & 1u ? Slot[i - First] : None; }
-    // Writable access counts the slot as given, whatever is then stored there.
-    TPropValue& operator[](int32_t i) {
-      Given |= 1u << (i - First);
-      return Slot[i - First];
+    TSlots() noexcept = default;
+    TSlots(const TSlots& other);
+    TSlots(TSlots&& other) noexcept
+        : Given(std::exchange(other.Given, 0)), FSlots(std::exchange(other.FSlots, nullptr)) {}
+    TSlots& operator=(const TSlots& other);
+    TSlots& operator=(TSlots&& other) noexcept;
+    ~TSlots() { Clear(); }
+    const TPropValue& operator[](int32_t i) const {
+      const uint32_t bit = 1u << (i - First);
+      return Given & bit ? FSlots[Rank(bit)] : None;
     }
+    // Writable access counts the slot as given, whatever is then stored there. Giving a slot moves
+    // the others: a reference that an earlier writable access gave to another slot is then stale.
+    TPropValue& operator[](int32_t i);
 
    private:
+    int32_t Rank(uint32_t bit) const { return std::popcount(Given & (bit - 1)); }
+    void Clear() noexcept;
     static inline const TPropValue None{};
     uint32_t Given = 0;
-    TPropValue Slot[Count];
+    TPropValue* FSlots = nullptr;
   };
   static_assert(Count <= 32, "one bit per slot");
   TSlots Values;

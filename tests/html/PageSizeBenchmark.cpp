@@ -1,7 +1,7 @@
 // Times pages that are large in one way each, loaded into the viewer from a file and painted, as
 // a user opens them: a table of many cells, one long word, many links; tables of wide and of
 // tall spans, many paragraphs, one paragraph of many links or bold words; elements closed out of
-// order or left open. Each should cost in
+// order or left open, blocks nested deep by them, text areas and deep tables. Each should cost in
 // proportion to its size. The counters give the heap the loaded page holds and the process's
 // peak resident size so far (run one benchmark alone, --benchmark_filter, for its own peak).
 #include <benchmark/benchmark.h>

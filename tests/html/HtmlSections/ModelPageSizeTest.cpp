@@ -158,6 +158,14 @@ TEST_F(ModelPageSizeTest, WorkAndMemoryGrowAsThePageWhateverItsShape) {
       {"blocks closing what was opened in them", BlocksClosingInlinePage, 64 << 10, 700, 40},
       {"tables inside fonts left open", TablesInOpenInlinePage, 64 << 10, 900, 100},
       {"lists left open", ListsLeftOpenPage, 64 << 10, 300, 40},
+      // Every DIV and list item nests the blocks after it, up to the depth limit; each paragraph
+      // and item is a block of its own.
+      {"ten kinds of tags left open, blocks and items among them", NestingTenKindsPage, 32 << 10, 900, 90},
+      {"quotations nested deep", DeepQuotesPage, 32 << 10, 800, 40},
+      {"paragraphs left open", OpenParagraphsPage, 32 << 10, 1600, 60},
+      {"list items left open", OpenListItemsPage, 32 << 10, 1600, 70},
+      {"text areas", TextAreasPage, 32 << 10, 800, 100},
+      {"tables ten deep", DeepTablesPage, 64 << 10, 800, 40},
   };
   std::vector<std::unique_ptr<TSectionList>> kept;
   double peak = 0;
@@ -188,6 +196,34 @@ TEST_F(ModelPageSizeTest, WorkAndMemoryGrowAsThePageWhateverItsShape) {
     EXPECT_LT(twice.Steps / (static_cast<double>(larger.size()) / 1024), 10000);
     EXPECT_LT(peak / static_cast<double>(larger.size()), c.PeakPerByte) << "bytes of heap at most";
     kept.clear();
+  }
+}
+
+// A paragraph left open is a block with its content cell and a text section with its run and line,
+// all from the node pool (list items outside a list nest, and share more): a page of nothing else
+// keeps them by the hundred thousand. Measured as what a page of 2N takes beyond one of N, with the
+// sanitizer's guards between pool blocks. A block once kept a slot for each of its 28 box values,
+// given or not: 440 bytes more a block, some 90 bytes of memory for each byte of such a page.
+TEST_F(ModelPageSizeTest, AParagraphOrItemLeftOpenTakesWhatItHolds) {
+  constexpr int kPieces = 10000;
+  const struct {
+    const char* Piece;
+    double Bytes;  // at most, for each
+  } cases[] = {{"<p>x ", 1900}, {"<li>x ", 750}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Piece);
+    auto page = [&](int count) {
+      std::string text;
+      for (int i = 0; i < count; ++i) text += c.Piece;
+      return text;
+    };
+    auto warm = LoadApart(page(kPieces));
+    const double before = HeapInUse();
+    auto doc = LoadApart(page(2 * kPieces));
+    const double after = HeapInUse();
+    auto once = LoadApart(page(kPieces));
+    const double perPiece = (after - before - (HeapInUse() - after)) / kPieces;
+    EXPECT_LT(perPiece, c.Bytes) << "bytes a piece";
   }
 }
 
