@@ -944,7 +944,6 @@ TTextAreaFormControlObj::TTextAreaFormControlObj(TSectionList* document, int32_t
                                                  TProperties* properties)
     : TFormControlObj(document, pos, attributes) {
   auto* memo = new TMemo(nullptr);
-  SetUpControl(memo);
   StyleFont(memo, properties);
   if (properties && properties->GetBorderStyle() != bssNone) memo->SetBorderStyle(bsNone);
   for (int32_t i = 0; attributes && i < attributes->Count(); ++i) {
@@ -964,6 +963,9 @@ TTextAreaFormControlObj::TTextAreaFormControlObj(TSectionList* document, int32_t
   memo->SetScrollBars(Wrap == 0 ? ssBoth : ssVertical);
   memo->SetWordWrap(Wrap != 0);
   memo->SetReadOnly(ReadOnly);
+  // Its window is made last, as it is to be: scroll bars or a border given after would make it
+  // again.
+  SetUpControl(memo);
 }
 
 void TTextAreaFormControlObj::ApplyProperties(TProperties* properties) {

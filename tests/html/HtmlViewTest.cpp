@@ -2187,6 +2187,29 @@ TEST_F(HtmlViewTest, ASelectBoxMakesItsWindowsOnce) {
   }
 }
 
+// A text area's window is made once, with its scroll bars, wrapping and border: given after the
+// window was made, the scroll bars made it again, for every text area of a page.
+TEST_F(HtmlViewTest, ATextAreaMakesItsWindowOnce) {
+  auto made = [this](const std::string& body) {
+    const std::string file = Page("textarea.htm", "<form><p>x " + body + "</p></form>");
+    const uint64_t before = WindowsMade();
+    View->LoadFromFile(file);
+    const uint64_t windows = WindowsMade() - before;
+    View->EmptyDocument();
+    return windows;
+  };
+  const char* const areas[] = {
+      "<textarea rows=2 cols=8>text</textarea>",
+      "<textarea wrap=off>text</textarea>",
+      "<textarea wrap=hard readonly>text</textarea>",
+      "<textarea style=\"border: 1px solid\">text</textarea>",
+  };
+  for (const char* area : areas) {
+    const uint64_t without = made("");
+    EXPECT_EQ(made(area) - without, 1u) << area;
+  }
+}
+
 // Form controls measure their text for their size on one picture of the page's: each measure
 // once made a picture and a device context of its own, two or more for every control of a page,
 // and in the program every object passes the leak tracker. Counted as the GDI objects that sizing
