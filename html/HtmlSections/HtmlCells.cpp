@@ -41,13 +41,13 @@ bool TCellBasic::DropTrailingMargin() {
     if (auto* item = dynamic_cast<TBlockLI*>(block)) {
       if (block->BottomMarginIsGap) {
         block->BottomMarginIsGap = false;
-        block->BoxSource.Values[Prop::MarginBottom] = 0;
+        block->BoxSource.Values.Set(Prop::MarginBottom, 0);
       }
       return item->ContentCell->DropTrailingMargin();
     }
     if (!block->BottomMarginIsGap) return false;
     block->BottomMarginIsGap = false;
-    block->BoxSource.Values[Prop::MarginBottom] = 0;
+    block->BoxSource.Values.Set(Prop::MarginBottom, 0);
     return true;
   }
   return false;

@@ -220,7 +220,7 @@ void TImageObj::ApplyProperties(TProperties* properties) {
     VSpaceBottom = TPageLength(VSpaceBottom) + px.Values[Prop::BorderBottomWidth];
   }
   auto size = [&](int32_t index, int32_t& given, bool& percent) {
-    const TPropValue& v = box.Values[index];
+    const TPropValue v = box.Values.Get(index);
     if (!IsGiven(v) || px.Values[index] == NotGiven) return;
     if (px.Values[index] == AutoLength) {
       given = -1;

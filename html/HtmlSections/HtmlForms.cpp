@@ -265,7 +265,8 @@ void TFormControlObj::ApplyProperties(TProperties* properties) {
   const TBoxValues box = properties->GetBoxValues();
   TBoxPixels px;
   InlineBoxToPixels(box, 100, properties->EmSize, properties->ExSize, px);
-  PercentWidth = IsText(box.Values[Prop::Width]) && TextOf(box.Values[Prop::Width]).find('%') != std::string::npos;
+  PercentWidth =
+      IsText(box.Values.Get(Prop::Width)) && TextOf(box.Values.Get(Prop::Width)).find('%') != std::string::npos;
   VSpaceTop = VSpaceBottom = 1;
   auto given = [](int32_t v) { return v != NotGiven; };
   if (given(px.Values[Prop::MarginLeft])) HSpaceLeft = px.Values[Prop::MarginLeft];

@@ -259,18 +259,18 @@ struct TBoxValues {
     TSlots& operator=(const TSlots& other);
     TSlots& operator=(TSlots&& other) noexcept;
     ~TSlots() { Clear(); }
-    const TPropValue& operator[](int32_t i) const {
+    // The value at index i (none when never given), as a copy: no reference into the slots is
+    // handed out, since giving another slot moves them.
+    TPropValue Get(int32_t i) const {
       const uint32_t bit = 1u << (i - First);
-      return Given & bit ? FSlots[Rank(bit)] : None;
+      return Given & bit ? FSlots[Rank(bit)] : TPropValue();
     }
-    // Writable access counts the slot as given, whatever is then stored there. Giving a slot moves
-    // the others: a reference that an earlier writable access gave to another slot is then stale.
-    TPropValue& operator[](int32_t i);
+    // Stores the value at index i and counts the slot as given, whatever the value.
+    void Set(int32_t i, TPropValue value);
 
    private:
     int32_t Rank(uint32_t bit) const { return std::popcount(Given & (bit - 1)); }
     void Clear() noexcept;
-    static inline const TPropValue None{};
     uint32_t Given = 0;
     TPropValue* FSlots = nullptr;
   };
