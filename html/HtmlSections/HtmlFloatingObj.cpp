@@ -566,7 +566,7 @@ int32_t TImageObjList::DistanceToNext(int32_t pos) const {
   return i < Count() ? Obj(i)->Pos - pos : 99999999;
 }
 
-void TImageObjList::ShiftAfterDelete(const std::vector<int32_t>& indexes) {
+void TImageObjList::ShiftAfterDelete(std::span<const int32_t> indexes) {
   for (int32_t i = 0; i < Count(); ++i) Obj(i)->Pos = ShiftedPast(indexes, Obj(i)->Pos);
 }
 

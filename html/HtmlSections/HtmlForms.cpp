@@ -1083,7 +1083,7 @@ int32_t TFormControlList::DistanceToNext(int32_t pos) const {
   return i < Count() ? std::min(9999, Control(i)->Pos - pos) : 9999;
 }
 
-void TFormControlList::ShiftAfterDelete(const std::vector<int32_t>& indexes) {
+void TFormControlList::ShiftAfterDelete(std::span<const int32_t> indexes) {
   for (int32_t i = 0; i < Count(); ++i) Control(i)->Pos = ShiftedPast(indexes, Control(i)->Pos);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -113,7 +114,7 @@ class TSection : public TSectionBase {
   const IndexObj* SourceIndexAt(int32_t i) const { return &SourceIndex[static_cast<size_t>(i)]; }
   int32_t SourceIndexCount() const { return static_cast<int32_t>(SourceIndex.size()); }
   // Removes the units at the indexes (ascending), keeping flags, positions and objects in step.
-  void DeleteUnits(const std::vector<int32_t>& indexes);
+  void DeleteUnits(std::span<const int32_t> indexes);
   void BuildSourceIndex();
 
   // Measuring (shared by layout, painting and hit tests).

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "platform/runtime/Lists.h"
@@ -45,6 +46,6 @@ int32_t FirstAtOrAfter(const TList& list, int32_t pos, TPosOf posOf, int32_t& hi
 }
 
 // Where the text position `pos` moves when the units at `removed` (ascending indexes) are taken out.
-inline int32_t ShiftedPast(const std::vector<int32_t>& removed, int32_t pos) {
+inline int32_t ShiftedPast(std::span<const int32_t> removed, int32_t pos) {
   return pos - static_cast<int32_t>(std::lower_bound(removed.begin(), removed.end(), pos) - removed.begin());
 }
