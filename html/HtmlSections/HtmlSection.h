@@ -99,6 +99,8 @@ class TSection : public TSectionBase {
 
   virtual void AppendChar(char16_t code, int32_t sourcePosition);
   virtual void AppendRun(TokenObj* token);
+  // The units with their source positions (one each), as a run is appended.
+  void AppendUnits(const char16_t* chars, const int32_t* positions, int32_t n);
   virtual void FinishText(int32_t sourcePosition);
 
   void Detach();

@@ -402,22 +402,25 @@ void TSection::Detach() {
 }
 
 void TSection::AppendRun(TokenObj* token) {
-  const int32_t n = token ? token->Count() : 0;
-  if (n == 0) return;
+  if (token) AppendUnits(token->Chars(), token->Positions(), token->Count());
+}
+
+void TSection::AppendUnits(const char16_t* chars, const int32_t* positions, int32_t n) {
+  if (n <= 0) return;
   const int32_t length = PositionCount + n;
   TProperties* top = PropStack && PropStack->Count() > 0 ? PropStack->TopProp() : nullptr;
   const int32_t transform = top ? top->GetTextTransform() : 0;
   SourcePositions.resize(static_cast<size_t>(PositionCount));
-  SourcePositions.insert(SourcePositions.end(), token->Positions(), token->Positions() + n);
+  SourcePositions.insert(SourcePositions.end(), positions, positions + n);
   const bool noBreak = dynamic_cast<TPreFormated*>(this) || (PropStack && NoBreak());
   BreakFlags.append(static_cast<size_t>(n), noBreak ? 'n' : 'y');
   const bool smallCaps = top && top->GetFontVariant() == "small-caps";
   if (transform == 0 && !smallCaps) {  // the common case, without a copy of the run
-    Text.append(token->Chars(), static_cast<size_t>(n));
+    Text.append(chars, static_cast<size_t>(n));
     PositionCount = length;
     return;
   }
-  std::u16string run(token->Chars(), token->Chars() + n);
+  std::u16string run(chars, chars + n);
   if (transform == 1)
     run = UpperCaseW(run);
   else if (transform == 2)
@@ -450,12 +453,7 @@ void TSection::AppendRun(TokenObj* token) {
   }
 }
 
-void TSection::AppendChar(char16_t code, int32_t sourcePosition) {
-  // One character: a token of the usual room would allocate for 300 with each control or image.
-  TokenObj token(1);
-  token.AddUnicodeChar(code, sourcePosition);
-  AppendRun(&token);
-}
+void TSection::AppendChar(char16_t code, int32_t sourcePosition) { AppendUnits(&code, &sourcePosition, 1); }
 
 void TSection::AllowBreakHere() {
   if (!BreakFlags.empty()) BreakFlags.back() = 'a';

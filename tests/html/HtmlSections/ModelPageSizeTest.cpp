@@ -227,6 +227,43 @@ TEST_F(ModelPageSizeTest, AParagraphOrItemLeftOpenTakesWhatItHolds) {
   }
 }
 
+// In the program every request for memory passes the leak tracker (a stack walk, and some 600
+// bytes in front of a block it keeps). Pages of tags left open make a section for nearly every
+// word, by the hundred thousand: finishing a section's text once asked for a list of every unit
+// it kept (and more for the blanks it dropped), and a control's or a list marker's one character
+// came in a token of its own. Counted per tag, parse and layout, with what the parser asks for as
+// it reads.
+TEST_F(ModelPageSizeTest, TagsLeftOpenAskTheHeapForLittle) {
+  constexpr int kPieces = 4000;
+  const struct {
+    const char* Name;
+    const char* Piece;
+    int Tags;         // in a piece
+    double Requests;  // at most, a tag
+  } cases[] = {
+      {"paragraphs", "<p>x ", 1, 2.5},
+      {"list items", "<li>x ", 1, 1.5},
+      {"quotations", "<blockquote>x ", 1, 0.5},
+      // Two blanks and a soft hyphen: finishing drops a unit for each rule.
+      {"short paragraphs with blanks and hyphens", "<p>a  b&shy;c", 1, 6.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string page;
+    for (int i = 0; i < kPieces; ++i) page += c.Piece;
+    auto warm = LoadApart(page);
+    warm.reset();
+    std::unique_ptr<TSectionList> doc;
+    double requests = 0;
+    {
+      TAllocationCount count;
+      doc = LoadApart(page);
+      requests = static_cast<double>(count.Requests());
+    }
+    EXPECT_LT(requests / (static_cast<double>(kPieces) * c.Tags), c.Requests) << requests << " requests";
+  }
+}
+
 // Blocks left open nest one in another, up to the parser's depth limit: each block's layout asks
 // for the width range of what it holds, which takes in the ranges of all the blocks inside it, and
 // once asked them all again, the innermost as often as it was deep. A layout takes a few steps
