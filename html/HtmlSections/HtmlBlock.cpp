@@ -46,7 +46,7 @@ uint8_t JustifyOf(TProperties* properties) {
 
 bool SideStyleGiven(const TBoxValues& box) {
   for (int32_t i = Prop::BorderTopStyle; i <= Prop::BorderLeftStyle; ++i)
-    if (IntValue(box.Values[i]) != 0) return true;
+    if (IntValue(box.Values.Get(i)) != 0) return true;
   return false;
 }
 
@@ -182,15 +182,15 @@ void TBlock::CollapseMargins(TBoxValues& box) {
         top = 0;
       } else if (ContainingCell->OwnerTag == "default" || ContainingCell->OwnerTag == "body") {
         const int32_t owner =
-            ContainingCell->Block ? IntValue(ContainingCell->Block->BoxSource.Values[Prop::MarginTop]) : 0;
+            ContainingCell->Block ? IntValue(ContainingCell->Block->BoxSource.Values.Get(Prop::MarginTop)) : 0;
         top = std::max(0, top - owner);
       }
     } else if (auto* block = dynamic_cast<TBlock*>(previous)) {
       if ((dynamic_cast<TTableBlock*>(block) || dynamic_cast<TTableAndCaptionBlock*>(block)) && block->Float != 0) {
         if (topGap) top = 0;
       } else {
-        const int32_t a = IntValue(block->BoxSource.Values[Prop::MarginBottom]);
-        block->BoxSource.Values[Prop::MarginBottom] = 0;
+        const int32_t a = IntValue(block->BoxSource.Values.Get(Prop::MarginBottom));
+        block->BoxSource.Values.Set(Prop::MarginBottom, 0);
         const int32_t b = top;
         if (a >= 0 && b >= 0)
           top = std::max(a, b);
@@ -204,8 +204,8 @@ void TBlock::CollapseMargins(TBoxValues& box) {
       top = 0;
     }
   }
-  box.Values[Prop::MarginTop] = top;
-  box.Values[Prop::MarginBottom] = bottom;
+  box.Values.Set(Prop::MarginTop, top);
+  box.Values.Set(Prop::MarginBottom, bottom);
 }
 
 int32_t TBlock::ConvertBox(int32_t width, int32_t height) {
@@ -756,8 +756,8 @@ TBlockLI::TBlockLI(TSectionList* document, TProperties* properties, TCellBasic* 
     default: {
       ListType = 4;
       ListStyle = 3;
-      const TPropValue& left = BoxSource.Values[Prop::MarginLeft];
-      if (!StyleGives(left) || (IsInt(left) && IntValue(left) == 0)) BoxSource.Values[Prop::MarginLeft] = 16;
+      const TPropValue left = BoxSource.Values.Get(Prop::MarginLeft);
+      if (!StyleGives(left) || (IsInt(left) && IntValue(left) == 0)) BoxSource.Values.Set(Prop::MarginLeft, 16);
     }
   }
   ListNumber = listNumber;
@@ -941,7 +941,7 @@ TTableBlock::TTableBlock(TSectionList* document, TProperties* properties, TCellB
         }
         break;
       case HeightSy:
-        if (!StyleGives(BoxSource.Values[Prop::Height])) BoxSource.Values[Prop::Height] = a->Text;
+        if (!StyleGives(BoxSource.Values.Get(Prop::Height))) BoxSource.Values.Set(Prop::Height, a->Text);
         break;
       case HSpaceSy:
         HSpace = std::min(40, std::abs(a->Value));
@@ -954,12 +954,12 @@ TTableBlock::TTableBlock(TSectionList* document, TProperties* properties, TCellB
     }
   }
   if (table->BorderWidth > 0 && !SideStyleGiven(BoxSource)) {
-    for (int32_t i = Prop::BorderTopWidth; i <= Prop::BorderLeftWidth; ++i) BoxSource.Values[i] = table->BorderWidth;
+    for (int32_t i = Prop::BorderTopWidth; i <= Prop::BorderLeftWidth; ++i) BoxSource.Values.Set(i, table->BorderWidth);
     for (int32_t i = Prop::BorderTopStyle; i <= Prop::BorderLeftStyle; ++i)
-      BoxSource.Values[i] = static_cast<int32_t>(bssOutset);
+      BoxSource.Values.Set(i, static_cast<int32_t>(bssOutset));
     Bevel = true;
   }
-  const TPropValue& cssWidth = BoxSource.Values[Prop::Width];
+  const TPropValue cssWidth = BoxSource.Values.Get(Prop::Width);
   if (IsText(cssWidth) && TextOf(cssWidth).find('%') != std::string::npos) {
     WidthIsPercent = true;
     TableWidth = std::min(1000, 10 * LengthToPixels(TextOf(cssWidth), false, 100, EmSize, ExSize, 0));
@@ -970,9 +970,9 @@ TTableBlock::TTableBlock(TSectionList* document, TProperties* properties, TCellB
     const int32_t width = px.Values[Prop::Width];
     if (width != AutoLength && width > 0) {
       TableWidth = width;
-      BoxSource.Values[Prop::Width] = width - px.Values[Prop::BorderLeftWidth] - px.Values[Prop::BorderRightWidth] -
-                                      std::max(0, px.Values[Prop::PaddingLeft]) -
-                                      std::max(0, px.Values[Prop::PaddingRight]);
+      BoxSource.Values.Set(Prop::Width, width - px.Values[Prop::BorderLeftWidth] - px.Values[Prop::BorderRightWidth] -
+                                            std::max(0, px.Values[Prop::PaddingLeft]) -
+                                            std::max(0, px.Values[Prop::PaddingRight]));
       WidthIsPercent = false;
     }
   }
@@ -1126,8 +1126,8 @@ TTableAndCaptionBlock::TTableAndCaptionBlock(TSectionList* document, TProperties
       Float = align == "LEFT" ? ALeft : ARight;
   }
   if (attributes) TableID = attributes->GetID();
-  BoxSource.Values[Prop::MarginTop] = tableBlock->BoxSource.Values[Prop::MarginTop];
-  BoxSource.Values[Prop::MarginBottom] = tableBlock->BoxSource.Values[Prop::MarginBottom];
+  BoxSource.Values.Set(Prop::MarginTop, tableBlock->BoxSource.Values.Get(Prop::MarginTop));
+  BoxSource.Values.Set(Prop::MarginBottom, tableBlock->BoxSource.Values.Get(Prop::MarginBottom));
   TagClass = "TableAndCaption.";
 }
 
@@ -1224,7 +1224,7 @@ void SetAlign(THRBlock* block, uint8_t align) { block->Align = align; }
 TCellBasic* ContentCell(TBlock* block) { return block->ContentCell; }
 TCellBasic* ContainingCell(TBlock* block) { return block->ContainingCell; }
 void SetContainingCell(TBlock* block, TCellBasic* cell) { block->ContainingCell = cell; }
-void SetMarginBottom(TBlock* block, int32_t pixels) { block->BoxSource.Values[Prop::MarginBottom] = pixels; }
+void SetMarginBottom(TBlock* block, int32_t pixels) { block->BoxSource.Values.Set(Prop::MarginBottom, pixels); }
 void SetBottomMarginIsGap(TBlock* block, bool value) { block->BottomMarginIsGap = value; }
 uint8_t Float(TBlock* block) { return block->Float; }
 

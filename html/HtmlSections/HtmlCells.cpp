@@ -10,6 +10,7 @@
 #include "html/HtmlSections/HtmlBlock.h"
 #include "html/HtmlSections/HtmlSection.h"
 #include "html/HtmlSections/HtmlSectionList.h"
+#include "html/HtmlSections/HtmlSteps.h"
 #include "html/HtmlShared/HtmlExtent.h"
 
 TCellBasic::TCellBasic(TSectionList* document) : Document(document) {}
@@ -40,13 +41,13 @@ bool TCellBasic::DropTrailingMargin() {
     if (auto* item = dynamic_cast<TBlockLI*>(block)) {
       if (block->BottomMarginIsGap) {
         block->BottomMarginIsGap = false;
-        block->BoxSource.Values[Prop::MarginBottom] = 0;
+        block->BoxSource.Values.Set(Prop::MarginBottom, 0);
       }
       return item->ContentCell->DropTrailingMargin();
     }
     if (!block->BottomMarginIsGap) return false;
     block->BottomMarginIsGap = false;
-    block->BoxSource.Values[Prop::MarginBottom] = 0;
+    block->BoxSource.Values.Set(Prop::MarginBottom, 0);
     return true;
   }
   return false;
@@ -75,13 +76,25 @@ int32_t TCellBasic::Layout(TCanvas* canvas, int32_t y, int32_t availableWidth, i
 }
 
 void TCellBasic::WidthRange(TCanvas* canvas, int32_t& min, int32_t& max) {
+  // Every block asks for its content's range as it is laid out, and its own range takes in those
+  // of all the blocks inside it: without the answer kept for the layout, blocks nested a thousand
+  // deep would go over the innermost a thousand times.
+  if (FRangePass == Document->LayoutCount) {
+    min = FRangeMin;
+    max = FRangeMax;
+    return;
+  }
   min = max = 0;
+  ModelSteps += static_cast<uint64_t>(Count());
   for (int32_t i = 0; i < Count(); ++i) {
     int32_t sectionMin = 0, sectionMax = 0;
     Section(i)->WidthRange(canvas, sectionMin, sectionMax);
     min = std::max(min, sectionMin);
     max = std::max(max, sectionMax);
   }
+  FRangePass = Document->LayoutCount;
+  FRangeMin = min;
+  FRangeMax = max;
 }
 
 int32_t TCellBasic::Paint(TCanvas* canvas, const TRect& clip, int32_t, int32_t x, int32_t y, int32_t refX,

@@ -69,6 +69,10 @@ class TCellBasic : public TFreeList, public TPooledStorage {
   // The sections from `from` on, laid out at x with the given origin.
   int32_t LayoutSections(TCanvas* canvas, int32_t x, int32_t y, int32_t refX, int32_t refY, int32_t availableWidth,
                          int32_t availableHeight, int32_t fallbackHeight, int32_t& maxWidth, int32_t& position);
+
+ private:
+  // The width range as found in the document's layout pass FRangePass (none yet: -1).
+  int32_t FRangePass = -1, FRangeMin = 0, FRangeMax = 0;
 };
 
 // A cell with a float manager of its own: the root and table cells.

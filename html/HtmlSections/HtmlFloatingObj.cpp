@@ -220,7 +220,7 @@ void TImageObj::ApplyProperties(TProperties* properties) {
     VSpaceBottom = TPageLength(VSpaceBottom) + px.Values[Prop::BorderBottomWidth];
   }
   auto size = [&](int32_t index, int32_t& given, bool& percent) {
-    const TPropValue& v = box.Values[index];
+    const TPropValue v = box.Values.Get(index);
     if (!IsGiven(v) || px.Values[index] == NotGiven) return;
     if (px.Values[index] == AutoLength) {
       given = -1;
@@ -566,7 +566,7 @@ int32_t TImageObjList::DistanceToNext(int32_t pos) const {
   return i < Count() ? Obj(i)->Pos - pos : 99999999;
 }
 
-void TImageObjList::ShiftAfterDelete(const std::vector<int32_t>& indexes) {
+void TImageObjList::ShiftAfterDelete(std::span<const int32_t> indexes) {
   for (int32_t i = 0; i < Count(); ++i) Obj(i)->Pos = ShiftedPast(indexes, Obj(i)->Pos);
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -153,7 +154,7 @@ class TImageObjList : public TFreeList {
   int32_t GetWidthAt(int32_t pos, uint8_t& align, int32_t& hSpaceLeft, int32_t& hSpaceRight, TFloatingObj*& obj) const;
   int32_t DistanceToNext(int32_t pos) const;
   // The text's units at the indexes (ascending) were removed: the objects after them move back.
-  void ShiftAfterDelete(const std::vector<int32_t>& indexes);
+  void ShiftAfterDelete(std::span<const int32_t> indexes);
   bool ImageAt(int32_t x, int32_t y, int32_t& imageX, int32_t& imageY, int32_t& pos, bool& isMap, bool& inMap,
                TMapItem*& mapItem, TImageObj*& obj, TSectionList* document) const;
   bool ObjectAt(int32_t x, int32_t y, TObject*& obj, int32_t& imageX, int32_t& imageY) const;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -113,7 +114,7 @@ class TFontList : public TFreeList {
   void DropPlacesFrom(int32_t index);
   // The text's units at the indexes (ascending) were removed: the runs after them move back, and a
   // run left empty gives way to the one after it.
-  void ShiftAfterDelete(const std::vector<int32_t>& indexes, TSectionList* document);
+  void ShiftAfterDelete(std::span<const int32_t> indexes, TSectionList* document);
 
  private:
   // How many runs start at or before the index.

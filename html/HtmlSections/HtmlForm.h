@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -108,7 +109,7 @@ class TFormControlList : public TList {
   int32_t WidthAt(int32_t pos, int32_t& hSpaceLeft, int32_t& hSpaceRight) const;
   int32_t DistanceToNext(int32_t pos) const;
   // The text's units at the indexes (ascending) were removed: the objects after them move back.
-  void ShiftAfterDelete(const std::vector<int32_t>& indexes);
+  void ShiftAfterDelete(std::span<const int32_t> indexes);
   // The first control at pos or after it (Count() when none).
   int32_t FirstFrom(int32_t pos) const;
 

@@ -265,7 +265,8 @@ void TFormControlObj::ApplyProperties(TProperties* properties) {
   const TBoxValues box = properties->GetBoxValues();
   TBoxPixels px;
   InlineBoxToPixels(box, 100, properties->EmSize, properties->ExSize, px);
-  PercentWidth = IsText(box.Values[Prop::Width]) && TextOf(box.Values[Prop::Width]).find('%') != std::string::npos;
+  PercentWidth =
+      IsText(box.Values.Get(Prop::Width)) && TextOf(box.Values.Get(Prop::Width)).find('%') != std::string::npos;
   VSpaceTop = VSpaceBottom = 1;
   auto given = [](int32_t v) { return v != NotGiven; };
   if (given(px.Values[Prop::MarginLeft])) HSpaceLeft = px.Values[Prop::MarginLeft];
@@ -944,7 +945,6 @@ TTextAreaFormControlObj::TTextAreaFormControlObj(TSectionList* document, int32_t
                                                  TProperties* properties)
     : TFormControlObj(document, pos, attributes) {
   auto* memo = new TMemo(nullptr);
-  SetUpControl(memo);
   StyleFont(memo, properties);
   if (properties && properties->GetBorderStyle() != bssNone) memo->SetBorderStyle(bsNone);
   for (int32_t i = 0; attributes && i < attributes->Count(); ++i) {
@@ -964,6 +964,9 @@ TTextAreaFormControlObj::TTextAreaFormControlObj(TSectionList* document, int32_t
   memo->SetScrollBars(Wrap == 0 ? ssBoth : ssVertical);
   memo->SetWordWrap(Wrap != 0);
   memo->SetReadOnly(ReadOnly);
+  // Its window is made last, as it is to be: scroll bars or a border given after would make it
+  // again.
+  SetUpControl(memo);
 }
 
 void TTextAreaFormControlObj::ApplyProperties(TProperties* properties) {
@@ -1080,7 +1083,7 @@ int32_t TFormControlList::DistanceToNext(int32_t pos) const {
   return i < Count() ? std::min(9999, Control(i)->Pos - pos) : 9999;
 }
 
-void TFormControlList::ShiftAfterDelete(const std::vector<int32_t>& indexes) {
+void TFormControlList::ShiftAfterDelete(std::span<const int32_t> indexes) {
   for (int32_t i = 0; i < Count(); ++i) Control(i)->Pos = ShiftedPast(indexes, Control(i)->Pos);
 }
 

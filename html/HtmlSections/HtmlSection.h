@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,8 @@ class TSection : public TSectionBase {
 
   virtual void AppendChar(char16_t code, int32_t sourcePosition);
   virtual void AppendRun(TokenObj* token);
+  // The units with their source positions (one each), as a run is appended.
+  void AppendUnits(const char16_t* chars, const int32_t* positions, int32_t n);
   virtual void FinishText(int32_t sourcePosition);
 
   void Detach();
@@ -113,7 +116,7 @@ class TSection : public TSectionBase {
   const IndexObj* SourceIndexAt(int32_t i) const { return &SourceIndex[static_cast<size_t>(i)]; }
   int32_t SourceIndexCount() const { return static_cast<int32_t>(SourceIndex.size()); }
   // Removes the units at the indexes (ascending), keeping flags, positions and objects in step.
-  void DeleteUnits(const std::vector<int32_t>& indexes);
+  void DeleteUnits(std::span<const int32_t> indexes);
   void BuildSourceIndex();
 
   // Measuring (shared by layout, painting and hit tests).

@@ -18,6 +18,7 @@
 #include "html/HtmlSections/HtmlSteps.h"
 #include "html/HtmlShared/HtmlWideStrings.h"
 #include "platform/classlib/StdCtrls.h"
+#include "platform/runtime/InlineVector.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/user/StdControls.h"
 
@@ -296,7 +297,7 @@ void TFontList::DropPlacesFrom(int32_t index) {
   while (!FGoesOn.empty() && FGoesOn.back() >= index) FGoesOn.pop_back();
 }
 
-void TFontList::ShiftAfterDelete(const std::vector<int32_t>& indexes, TSectionList* document) {
+void TFontList::ShiftAfterDelete(std::span<const int32_t> indexes, TSectionList* document) {
   for (int32_t i = 0; i < Count(); ++i) Run(i)->Pos = ShiftedPast(indexes, Run(i)->Pos);
   for (int32_t i = 0; i < Count(); ++i) {
     TFontObj* run = Run(i);
@@ -401,22 +402,25 @@ void TSection::Detach() {
 }
 
 void TSection::AppendRun(TokenObj* token) {
-  const int32_t n = token ? token->Count() : 0;
-  if (n == 0) return;
+  if (token) AppendUnits(token->Chars(), token->Positions(), token->Count());
+}
+
+void TSection::AppendUnits(const char16_t* chars, const int32_t* positions, int32_t n) {
+  if (n <= 0) return;
   const int32_t length = PositionCount + n;
   TProperties* top = PropStack && PropStack->Count() > 0 ? PropStack->TopProp() : nullptr;
   const int32_t transform = top ? top->GetTextTransform() : 0;
   SourcePositions.resize(static_cast<size_t>(PositionCount));
-  SourcePositions.insert(SourcePositions.end(), token->Positions(), token->Positions() + n);
+  SourcePositions.insert(SourcePositions.end(), positions, positions + n);
   const bool noBreak = dynamic_cast<TPreFormated*>(this) || (PropStack && NoBreak());
   BreakFlags.append(static_cast<size_t>(n), noBreak ? 'n' : 'y');
   const bool smallCaps = top && top->GetFontVariant() == "small-caps";
   if (transform == 0 && !smallCaps) {  // the common case, without a copy of the run
-    Text.append(token->Chars(), static_cast<size_t>(n));
+    Text.append(chars, static_cast<size_t>(n));
     PositionCount = length;
     return;
   }
-  std::u16string run(token->Chars(), token->Chars() + n);
+  std::u16string run(chars, chars + n);
   if (transform == 1)
     run = UpperCaseW(run);
   else if (transform == 2)
@@ -449,12 +453,7 @@ void TSection::AppendRun(TokenObj* token) {
   }
 }
 
-void TSection::AppendChar(char16_t code, int32_t sourcePosition) {
-  // One character: a token of the usual room would allocate for 300 with each control or image.
-  TokenObj token(1);
-  token.AddUnicodeChar(code, sourcePosition);
-  AppendRun(&token);
-}
+void TSection::AppendChar(char16_t code, int32_t sourcePosition) { AppendUnits(&code, &sourcePosition, 1); }
 
 void TSection::AllowBreakHere() {
   if (!BreakFlags.empty()) BreakFlags.back() = 'a';
@@ -604,7 +603,7 @@ TFormControlObj* TSection::InsertFormControl(uint8_t tagKind, TAttributeList* at
 
 // ---- finishing the text ----
 
-void TSection::DeleteUnits(const std::vector<int32_t>& indexes) {
+void TSection::DeleteUnits(std::span<const int32_t> indexes) {
   if (indexes.empty()) return;
   // Every array keeps the entries of the units that stay, in one pass however many go.
   auto keep = [&indexes](auto& units) {
@@ -630,8 +629,9 @@ void TSection::DeleteUnits(const std::vector<int32_t>& indexes) {
 
 void TSection::FinishText(int32_t sourcePosition) {
   Finished = true;
-  // Each rule finds what it removes in one pass over the text and removes it all at once.
-  std::vector<int32_t> gone;
+  // Each rule finds what it removes in one pass over the text and removes it all at once. Most
+  // sections lose a few units or none: a page finishes a section for each of its paragraphs.
+  TInlineVector<int32_t, 16> gone;
   auto size = [this] { return static_cast<int32_t>(Text.size()); };
   auto at = [this](int32_t i) { return Text[static_cast<size_t>(i)]; };
   auto removeGone = [&] {
@@ -672,16 +672,10 @@ void TSection::FinishText(int32_t sourcePosition) {
     if (at(i) == u' ' && at(i - 1) == ImgPan)
       if (TFloatingObj* obj = Images->FindImage(i - 1); obj && obj->Floats()) gone.push_back(i);
   removeGone();
-  // Blanks before a line break.
-  std::vector<int32_t> kept;
-  for (int32_t i = 0; i < size(); ++i) {
+  // Blanks before a line break (the blanks before one break end at the break before).
+  for (int32_t i = 0; i < size(); ++i)
     if (at(i) == BrkCh)
-      while (!kept.empty() && at(kept.back()) == u' ') {
-        gone.push_back(kept.back());
-        kept.pop_back();
-      }
-    kept.push_back(i);
-  }
+      for (int32_t j = i - 1; j >= 0 && at(j) == u' '; --j) gone.push_back(j);
   std::sort(gone.begin(), gone.end());
   removeGone();
   // Blanks after a line break.
@@ -692,9 +686,13 @@ void TSection::FinishText(int32_t sourcePosition) {
       last = i;
   }
   removeGone();
+  auto dropLast = [&] {
+    const int32_t last[] = {size() - 1};
+    DeleteUnits(last);
+  };
   if (Text.size() > 1 && Text.back() == BrkCh) {
-    DeleteUnits({size() - 1});
-    if (Text.size() > 1 && Text.back() == u' ') DeleteUnits({size() - 1});
+    dropLast();
+    if (Text.size() > 1 && Text.back() == u' ') dropLast();
   }
   if (!(Text.size() == 1 && Text[0] == BrkCh) && !Text.empty() && Text.back() != u' ') {
     TFontObj* last = Fonts->Run(Fonts->Count() - 1);

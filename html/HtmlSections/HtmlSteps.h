@@ -3,15 +3,16 @@
 // runs, pictures and controls) that finds the item at an index in few steps.
 //
 // The steps are the runs, pictures and controls looked at to find the one at a text position,
-// the sections compared while ordering a block's children for painting, and the rows, cells and
-// columns a table's grid and sizes go over; and, while a page is read, the style sets the parser's
-// stack looks at for an end tag or for a rule that depends on an element's ancestors, and the
-// values it takes again for a set after an end tag. Tests read the count to see that the work on a page
-// grows as the page does and no faster; the program never reads it.
+// the sections compared while ordering a block's children for painting, the sections a cell's
+// width range goes over, and the rows, cells and columns a table's grid and sizes go over; and, while a page is read,
+// the style sets the parser's stack looks at for an end tag or for a rule that depends on an element's ancestors, and
+// the values it takes again for a set after an end tag. Tests read the count to see that the work on a page grows as
+// the page does and no faster; the program never reads it.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "platform/runtime/Lists.h"
@@ -45,6 +46,6 @@ int32_t FirstAtOrAfter(const TList& list, int32_t pos, TPosOf posOf, int32_t& hi
 }
 
 // Where the text position `pos` moves when the units at `removed` (ascending indexes) are taken out.
-inline int32_t ShiftedPast(const std::vector<int32_t>& removed, int32_t pos) {
+inline int32_t ShiftedPast(std::span<const int32_t> removed, int32_t pos) {
   return pos - static_cast<int32_t>(std::lower_bound(removed.begin(), removed.end(), pos) - removed.begin());
 }

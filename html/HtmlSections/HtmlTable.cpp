@@ -157,7 +157,7 @@ TCellObj::TCellObj(TSectionList* document, uint8_t defaultVAlign, TAttributeList
   const auto& p = pixels.Values;
   const int32_t width = p[Prop::Width];
   if (width != AutoLength && width > 0) {
-    if (!IsPercentText(boxSource.Values[Prop::Width])) {
+    if (!IsPercentText(boxSource.Values.Get(Prop::Width))) {
       SpecWidth = width;
       WidthIsPercent = false;
     } else if (width < 100) {

@@ -651,6 +651,53 @@ BorderStyleCode TProperties::GetBorderStyle() const {
   return IsText(v) ? BorderStyleFromString(TextOf(v)) : bssNone;
 }
 
+TBoxValues::TSlots::TSlots(const TSlots& other) : Given(other.Given) {
+  const int32_t count = std::popcount(Given);
+  if (count == 0) return;
+  FSlots = static_cast<TPropValue*>(nodepool::Allocate(static_cast<size_t>(count) * sizeof(TPropValue)));
+  for (int32_t k = 0; k < count; ++k) new (FSlots + k) TPropValue(other.FSlots[k]);
+}
+
+TBoxValues::TSlots& TBoxValues::TSlots::operator=(const TSlots& other) {
+  if (this != &other) *this = TSlots(other);
+  return *this;
+}
+
+TBoxValues::TSlots& TBoxValues::TSlots::operator=(TSlots&& other) noexcept {
+  if (this != &other) {
+    Clear();
+    Given = std::exchange(other.Given, 0);
+    FSlots = std::exchange(other.FSlots, nullptr);
+  }
+  return *this;
+}
+
+void TBoxValues::TSlots::Clear() noexcept {
+  const int32_t count = std::popcount(Given);
+  for (int32_t k = 0; k < count; ++k) FSlots[k].~TPropValue();
+  if (FSlots) nodepool::Release(FSlots, static_cast<size_t>(count) * sizeof(TPropValue));
+  FSlots = nullptr;
+  Given = 0;
+}
+
+void TBoxValues::TSlots::Set(int32_t i, TPropValue value) {
+  const uint32_t bit = 1u << (i - First);
+  const int32_t rank = Rank(bit);
+  if (Given & bit) {
+    FSlots[rank] = std::move(value);
+    return;
+  }
+  // The value is the caller's own copy: it may have been read from a slot this moves.
+  const int32_t count = std::popcount(Given);
+  auto* slots = static_cast<TPropValue*>(nodepool::Allocate(static_cast<size_t>(count + 1) * sizeof(TPropValue)));
+  for (int32_t k = 0; k < count; ++k) new (slots + k + (k >= rank)) TPropValue(std::move(FSlots[k]));
+  new (slots + rank) TPropValue(std::move(value));
+  const uint32_t given = Given | bit;
+  Clear();
+  Given = given;
+  FSlots = slots;
+}
+
 TBoxValues TProperties::GetBoxValues() const {
   TBoxValues box;
   // Only given values are stored; a slot left empty reads as not given, and a style left empty
@@ -658,9 +705,9 @@ TBoxValues TProperties::GetBoxValues() const {
   for (int32_t i = Prop::BackgroundColor; i <= Prop::Left; ++i) {
     if (i >= Prop::BorderTopStyle && i <= Prop::BorderLeftStyle) {
       const BorderStyleCode style = IsText(Values[i]) ? BorderStyleFromString(TextOf(Values[i])) : bssNone;
-      if (style != bssNone) box.Values[i] = static_cast<int32_t>(style);
+      if (style != bssNone) box.Values.Set(i, static_cast<int32_t>(style));
     } else if (IsGiven(Values[i])) {
-      box.Values[i] = Values[i];
+      box.Values.Set(i, Values[i]);
     }
   }
   return box;
@@ -684,9 +731,9 @@ int32_t VertMarginToPixels(const TPropValue& v, int32_t base, int32_t em, int32_
 }
 
 int32_t BorderWidthToPixels(const TBoxValues& box, int32_t i, int32_t base, int32_t em, int32_t ex, int32_t current) {
-  const TPropValue& style = box.Values[i + 8];
+  const TPropValue style = box.Values.Get(i + 8);
   if (!IsInt(style) || IntOf(style) == 0) return 0;
-  const TPropValue& v = box.Values[i];
+  const TPropValue v = box.Values.Get(i);
   if (IsText(v)) {
     const std::string& t = TextOf(v);
     if (t == "thin") return 2;
@@ -702,16 +749,16 @@ int32_t BorderWidthToPixels(const TBoxValues& box, int32_t i, int32_t base, int3
 
 void VertMarginsToPixels(const TBoxValues& box, int32_t base, int32_t emSize, int32_t exSize, TBoxPixels& pixels,
                          bool& topGap, bool& bottomGap) {
-  pixels.Values[Prop::MarginTop] = VertMarginToPixels(box.Values[Prop::MarginTop], base, emSize, exSize, topGap);
+  pixels.Values[Prop::MarginTop] = VertMarginToPixels(box.Values.Get(Prop::MarginTop), base, emSize, exSize, topGap);
   pixels.Values[Prop::MarginBottom] =
-      VertMarginToPixels(box.Values[Prop::MarginBottom], base, emSize, exSize, bottomGap);
+      VertMarginToPixels(box.Values.Get(Prop::MarginBottom), base, emSize, exSize, bottomGap);
 }
 
 void MarginsToPixels(const TBoxValues& box, int32_t width, int32_t height, int32_t emSize, int32_t exSize,
                      TBoxPixels& pixels, int32_t& autoCount) {
   autoCount = 0;
   for (int32_t i = Prop::BackgroundColor; i <= Prop::Left; ++i) {
-    const TPropValue& v = box.Values[i];
+    const TPropValue v = box.Values.Get(i);
     int32_t base = i == Prop::Height || i == Prop::Top ? height : width;
     int32_t& out = pixels.Values[i];
     switch (i) {
@@ -770,7 +817,7 @@ void MarginsToPixels(const TBoxValues& box, int32_t width, int32_t height, int32
 
 void PaddingsToPixels(const TBoxValues& box, int32_t emSize, int32_t exSize, TBoxPixels& pixels) {
   for (int32_t i = Prop::PaddingTop; i <= Prop::PaddingLeft; ++i) {
-    const TPropValue& v = box.Values[i];
+    const TPropValue v = box.Values.Get(i);
     pixels.Values[i] = IsText(v)       ? LengthToPixels(TextOf(v), false, -100, emSize, exSize, 0)
                        : IsGivenInt(v) ? IntOf(v)
                                        : -1;
@@ -779,7 +826,7 @@ void PaddingsToPixels(const TBoxValues& box, int32_t emSize, int32_t exSize, TBo
 
 void InlineBoxToPixels(const TBoxValues& box, int32_t base, int32_t emSize, int32_t exSize, TBoxPixels& pixels) {
   for (int32_t i = Prop::MarginTop; i <= Prop::MarginLeft; ++i) {
-    const TPropValue& v = box.Values[i];
+    const TPropValue v = box.Values.Get(i);
     pixels.Values[i] = IsText(v)       ? LengthToPixels(TextOf(v), false, base, emSize, exSize, 0)
                        : IsGivenInt(v) ? IntOf(v)
                                        : NotGiven;
@@ -787,7 +834,7 @@ void InlineBoxToPixels(const TBoxValues& box, int32_t base, int32_t emSize, int3
   for (int32_t i = Prop::BorderTopWidth; i <= Prop::BorderLeftWidth; ++i)
     pixels.Values[i] = BorderWidthToPixels(box, i, base, emSize, exSize, pixels.Values[i]);
   for (int32_t i : {Prop::Width, Prop::Height}) {
-    const TPropValue& v = box.Values[i];
+    const TPropValue v = box.Values.Get(i);
     pixels.Values[i] = IsText(v)       ? LengthToPixels(TextOf(v), false, base, emSize, exSize, AutoLength)
                        : IsGivenInt(v) ? IntOf(v)
                                        : NotGiven;

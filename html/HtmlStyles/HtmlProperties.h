@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <bitset>
 #include <cstdint>
 #include <memory>
@@ -330,23 +331,34 @@ struct BackgroundPosition {
 };
 
 // The 28 values 9 to 36 (background colour to left), indexed by property index. A block holds
-// one for its life and reads it at every layout: only the slots ever written are read (most are
-// never given), so the layout of a long page touches a few cache lines per block, not all 28.
+// one for its life and reads it at every layout. Only the slots ever written are kept, in the
+// order of their indexes, in a block of the node pool (most are never given): a page may hold a
+// block for each of a hundred thousand paragraphs.
 struct TBoxValues {
   static constexpr int32_t First = Prop::BackgroundColor, Last = Prop::Left, Count = Last - First + 1;
   class TSlots {
    public:
-    const TPropValue& operator[](int32_t i) const { return (Given >> (i - First)) & 1u ? Slot[i - First] : None; }
-    // Writable access counts the slot as given, whatever is then stored there.
-    TPropValue& operator[](int32_t i) {
-      Given |= 1u << (i - First);
-      return Slot[i - First];
+    TSlots() noexcept = default;
+    TSlots(const TSlots& other);
+    TSlots(TSlots&& other) noexcept
+        : Given(std::exchange(other.Given, 0)), FSlots(std::exchange(other.FSlots, nullptr)) {}
+    TSlots& operator=(const TSlots& other);
+    TSlots& operator=(TSlots&& other) noexcept;
+    ~TSlots() { Clear(); }
+    // The value at index i (none when never given), as a copy: no reference into the slots is
+    // handed out, since giving another slot moves them.
+    TPropValue Get(int32_t i) const {
+      const uint32_t bit = 1u << (i - First);
+      return Given & bit ? FSlots[Rank(bit)] : TPropValue();
     }
+    // Stores the value at index i and counts the slot as given, whatever the value.
+    void Set(int32_t i, TPropValue value);
 
    private:
-    static inline const TPropValue None{};
+    int32_t Rank(uint32_t bit) const { return std::popcount(Given & (bit - 1)); }
+    void Clear() noexcept;
     uint32_t Given = 0;
-    TPropValue Slot[Count];
+    TPropValue* FSlots = nullptr;
   };
   static_assert(Count <= 32, "one bit per slot");
   TSlots Values;

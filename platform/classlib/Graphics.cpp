@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -50,42 +51,64 @@ TFontKey FontKey(const LOGFONT& lf) {
           lf.lfPitchAndFamily, face};
 }
 
+thread_local uint64_t GLookups = 0;
+}  // namespace
+
+// Its users change without the lock while it has others: only the last one's leaving, and a new
+// user found by description, which may be the first again, take the lock.
+struct TSharedGdiObject {
+  explicit TSharedGdiObject(HGDIOBJ handle) : Handle(handle) {}
+  const HGDIOBJ Handle;
+  std::atomic<size_t> Users{0};
+};
+
+namespace {
 // The handles the graphics objects share, one a description, with the number of objects using
 // each. The reporter's dialogs draw from a thread of their own, hence the lock.
 class TSharedHandles {
  public:
   using TKey = std::variant<TFontKey, TBrushKey, TPenKey>;
 
-  // The handle of `key` with one more user; `make` makes it when nobody uses it yet. Null (and
-  // nothing kept) when it cannot be made.
-  template <typename H, typename Make>
-  H Take(const TKey& key, Make&& make) {
+  // The object of `key` with one more user; `make` makes its handle when nobody uses it yet.
+  // Null (and nothing kept) when it cannot be made.
+  template <typename Make>
+  TSharedGdiObject* Take(const TKey& key, Make&& make) {
     std::lock_guard lock(FLock);
+    ++GLookups;
     auto found = FEntries.find(key);
     if (found == FEntries.end()) {
       const HGDIOBJ handle = make();
       if (!handle) return nullptr;
-      found = FEntries.emplace(key, TEntry{handle, 0}).first;
+      found =
+          FEntries.emplace(std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple(handle)).first;
       FByHandle.emplace(handle, found);
     }
-    ++found->second.Users;
-    return static_cast<H>(found->second.Handle);
+    found->second.Users.fetch_add(1, std::memory_order_relaxed);
+    return &found->second;
   }
 
-  // One more user of `handle` if it is a shared one.
-  bool Join(HGDIOBJ handle) {
+  // One more user of `handle` if it is a shared one: its object, else null.
+  TSharedGdiObject* Join(HGDIOBJ handle) {
     std::lock_guard lock(FLock);
+    ++GLookups;
     const auto found = FByHandle.find(handle);
-    if (found == FByHandle.end()) return false;
-    ++found->second->second.Users;
-    return true;
+    if (found == FByHandle.end()) return nullptr;
+    found->second->second.Users.fetch_add(1, std::memory_order_relaxed);
+    return &found->second->second;
   }
 
-  void Leave(HGDIOBJ handle) {
+  // One more user of an object that the caller knows another user holds on to meanwhile.
+  static void Join(TSharedGdiObject* shared) { shared->Users.fetch_add(1, std::memory_order_relaxed); }
+
+  void Leave(TSharedGdiObject* shared) {
+    for (size_t users = shared->Users.load(std::memory_order_relaxed); users > 1;)
+      if (shared->Users.compare_exchange_weak(users, users - 1, std::memory_order_acq_rel)) return;
+    const HGDIOBJ handle = shared->Handle;
     {
       std::lock_guard lock(FLock);
+      if (shared->Users.fetch_sub(1, std::memory_order_acq_rel) > 1) return;
+      ++GLookups;
       const auto found = FByHandle.find(handle);
-      if (found == FByHandle.end() || --found->second->second.Users > 0) return;
       FEntries.erase(found->second);
       FByHandle.erase(found);
     }
@@ -93,13 +116,9 @@ class TSharedHandles {
   }
 
  private:
-  struct TEntry {
-    HGDIOBJ Handle;
-    size_t Users;
-  };
   std::mutex FLock;
-  std::map<TKey, TEntry> FEntries;
-  std::unordered_map<HGDIOBJ, std::map<TKey, TEntry>::iterator> FByHandle;
+  std::map<TKey, TSharedGdiObject> FEntries;
+  std::unordered_map<HGDIOBJ, std::map<TKey, TSharedGdiObject>::iterator> FByHandle;
 };
 
 // Kept to the end of the process: graphics objects of static lifetime let go of theirs late.
@@ -109,15 +128,17 @@ TSharedHandles& SharedHandles() {
 }
 }  // namespace
 
+uint64_t SharedGdiLookups() { return GLookups; }
+
 int32_t ScreenPixelsPerInch() { return gdi::ScreenCaps().LogPixelsY; }
 
 void TGraphicsObject::Changed() {
   if (OnChange) OnChange(this);
 }
 
-void TGraphicsObject::ReleaseHandle(HGDIOBJ handle, bool shared) {
+void TGraphicsObject::ReleaseHandle(HGDIOBJ handle, TSharedGdiObject* shared) {
   if (shared)
-    SharedHandles().Leave(handle);
+    SharedHandles().Leave(shared);
   else
     DeleteObject(handle);
 }
@@ -140,7 +161,18 @@ void TFont::Assign(TPersistent* source) {
   FStyle = font->FStyle;
   FPitch = font->FPitch;
   FCharset = font->FCharset;
-  Changed();
+  if (PixelsPerInch != font->PixelsPerInch) return Changed();
+  // A font in use (it has a handle) will want one again: the source then makes its own, which
+  // later assignments from it find.
+  if (!font->FHandle && FHandle) font->Handle();
+  if (!font->FShared) return Changed();
+  // The same description: the same handle, one user more.
+  if (font->FShared == FShared) return TGraphicsObject::Changed();
+  TSharedHandles::Join(font->FShared);
+  HFONT old = std::exchange(FHandle, font->FHandle);
+  TSharedGdiObject* const wasShared = std::exchange(FShared, font->FShared);
+  TGraphicsObject::Changed();
+  if (old) ReleaseHandle(old, wasShared);
 }
 
 HFONT TFont::Handle() {
@@ -154,8 +186,8 @@ HFONT TFont::Handle() {
     lf.lfCharSet = FCharset;
     lf.lfPitchAndFamily = FPitch == fpFixed ? FIXED_PITCH : FPitch == fpVariable ? VARIABLE_PITCH : DEFAULT_PITCH;
     std::strncpy(lf.lfFaceName, FName.c_str(), LF_FACESIZE - 1);
-    FHandle = SharedHandles().Take<HFONT>(FontKey(lf), [&] { return CreateFontIndirect(&lf); });
-    FShared = FHandle != nullptr;
+    FShared = SharedHandles().Take(FontKey(lf), [&] { return CreateFontIndirect(&lf); });
+    FHandle = FShared ? static_cast<HFONT>(FShared->Handle) : nullptr;
   }
   return FHandle;
 }
@@ -177,7 +209,7 @@ void TFont::SetHandle(HFONT handle) {
   }
   HFONT old = std::exchange(FHandle, handle);
   // Another font's handle is used with it, not taken from it.
-  const bool wasShared = std::exchange(FShared, handle && SharedHandles().Join(handle));
+  TSharedGdiObject* const wasShared = std::exchange(FShared, handle ? SharedHandles().Join(handle) : nullptr);
   TGraphicsObject::Changed();
   if (old && (old != handle || wasShared)) ReleaseHandle(old, wasShared);
 }
@@ -227,9 +259,8 @@ HPEN TPen::Handle() {
     // dash-dot-dot, null, inside frame).
     const auto style = static_cast<int>(FStyle);
     const COLORREF color = ColorToRGB(FColor);
-    FHandle =
-        SharedHandles().Take<HPEN>(TPenKey{style, FWidth, color}, [&] { return CreatePen(style, FWidth, color); });
-    FShared = FHandle != nullptr;
+    FShared = SharedHandles().Take(TPenKey{style, FWidth, color}, [&] { return CreatePen(style, FWidth, color); });
+    FHandle = FShared ? static_cast<HPEN>(FShared->Handle) : nullptr;
   }
   return FHandle;
 }
@@ -271,9 +302,9 @@ HBRUSH TBrush::Handle() {
       lb.lbColor = ColorToRGB(FColor);
       lb.lbStyle = FStyle == bsSolid ? BS_SOLID : FStyle == bsClear ? BS_NULL : BS_HATCHED;
       lb.lbHatch = FStyle >= bsHorizontal ? static_cast<uintptr_t>(HS_HORIZONTAL + (FStyle - bsHorizontal)) : 0;
-      FHandle = SharedHandles().Take<HBRUSH>(TBrushKey{lb.lbStyle, lb.lbColor, lb.lbHatch},
-                                             [&] { return CreateBrushIndirect(&lb); });
-      FShared = FHandle != nullptr;
+      FShared =
+          SharedHandles().Take(TBrushKey{lb.lbStyle, lb.lbColor, lb.lbHatch}, [&] { return CreateBrushIndirect(&lb); });
+      FHandle = FShared ? static_cast<HBRUSH>(FShared->Handle) : nullptr;
     }
   }
   return FHandle;

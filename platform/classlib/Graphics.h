@@ -27,6 +27,8 @@ inline TPoint Point(int32_t x, int32_t y) { return {x, y}; }
 
 class TBitmap;
 class TGraphic;
+// One of the GDI objects the pens, brushes and fonts share, with the count of its users.
+struct TSharedGdiObject;
 
 enum TFontStyle : uint8_t { fsBold, fsItalic, fsUnderline, fsStrikeOut };
 // A set of font styles; Bits() is the stored form (1 bold, 2 italic, 4 underline, 8 strike-out).
@@ -75,12 +77,18 @@ enum TBrushStyle { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBD
 using TCopyMode = DWORD;
 // Screen resolution the fonts' point sizes refer to.
 int32_t ScreenPixelsPerInch();
+// The shared GDI objects the calling thread has looked up so far, by description or by handle.
+// Tests read it; the program never does.
+uint64_t SharedGdiLookups();
 
 // Base of the pen, brush and font: each tells OnChange when a property changes. The handles
 // they make are shared: all the objects of one description in the process use one GDI object,
 // counted, and the last to leave it deletes it (a page of many controls in one font makes one
 // font). A handle given from outside is the object's own. The old handle is let go after the
-// notification, so a canvas can select the new one first.
+// notification, so a canvas can select the new one first. A font assigned from a font of the same
+// resolution takes that font's shared handle as one more user and looks nothing up; a font in use
+// (one with a handle) assigned from a font without one gives that font its shared handle first, so
+// that a canvas given a page's fonts in turn finds each one's handle on it from then on.
 class TGraphicsObject : public TPersistent {
  public:
   CLASS_INFO(TGraphicsObject, TPersistent)
@@ -90,14 +98,14 @@ class TGraphicsObject : public TPersistent {
   virtual void Changed();
   // Notifies with the handle already dropped, then lets the old one go.
   template <typename H>
-  void ChangedReleasing(H& handle, bool& shared) {
+  void ChangedReleasing(H& handle, TSharedGdiObject*& shared) {
     H old = std::exchange(handle, nullptr);
-    const bool wasShared = std::exchange(shared, false);
+    TSharedGdiObject* const wasShared = std::exchange(shared, nullptr);
     TGraphicsObject::Changed();
     if (old) ReleaseHandle(old, wasShared);
   }
-  // A shared handle loses a user (and goes with its last); an own one is deleted.
-  static void ReleaseHandle(HGDIOBJ handle, bool shared);
+  // A shared handle loses a user (and goes with its last); an own one (`shared` null) is deleted.
+  static void ReleaseHandle(HGDIOBJ handle, TSharedGdiObject* shared);
 };
 
 class TFont : public TGraphicsObject {
@@ -142,7 +150,7 @@ class TFont : public TGraphicsObject {
   TFontPitch FPitch = fpDefault;
   uint8_t FCharset = DEFAULT_CHARSET;
   HFONT FHandle = nullptr;
-  bool FShared = false;  // FHandle is one of the shared handles, not this font's own
+  TSharedGdiObject* FShared = nullptr;  // FHandle's, when it is one of the shared handles
 };
 
 class TPen : public TGraphicsObject {
@@ -174,7 +182,7 @@ class TPen : public TGraphicsObject {
   TPenStyle FStyle = psSolid;
   TPenMode FMode = pmCopy;
   HPEN FHandle = nullptr;
-  bool FShared = false;
+  TSharedGdiObject* FShared = nullptr;
 };
 
 class TBrush : public TGraphicsObject {
@@ -204,7 +212,7 @@ class TBrush : public TGraphicsObject {
   TBrushStyle FStyle = bsSolid;
   TBitmap* FBitmap = nullptr;
   HBRUSH FHandle = nullptr;
-  bool FShared = false;
+  TSharedGdiObject* FShared = nullptr;
 };
 
 // Drawing on a device context with the canvas's pen, brush and font. The handle comes from

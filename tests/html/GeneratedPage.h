@@ -330,3 +330,31 @@ inline std::string SpanPerParagraphPage(size_t bytes) {
   return RepeatedPage(
       bytes, "", [](int i) { return "<p><span style=\"color:red\">para " + std::to_string(i % 1000) + "</p>\n"; }, "");
 }
+
+// Tags of ten kinds in turn, none closed, each before a word: inline ones, a DIV, a link, a cell
+// outside any table, a list item and a paragraph; every DIV and item nests the blocks after it.
+// About nine bytes each.
+inline std::string NestingTenKindsPage(size_t bytes) {
+  static const char* const tags[] = {"<b>",  "<i>",  "<u>", "<span>", "<font color=red>", "<div>", "<a href=\"#x\">",
+                                     "<td>", "<li>", "<p>"};
+  return RepeatedPage(
+      bytes, "", [](int i) { return std::string(tags[i % 10]) + "x "; }, "");
+}
+
+// Paragraphs never closed, each of a word: five bytes each.
+inline std::string OpenParagraphsPage(size_t bytes) {
+  return RepeatedPage(
+      bytes, "", [](int) { return std::string("<p>x "); }, "");
+}
+
+// List items outside any list, never closed, each of a word: six bytes each.
+inline std::string OpenListItemsPage(size_t bytes) {
+  return RepeatedPage(
+      bytes, "", [](int) { return std::string("<li>x "); }, "");
+}
+
+// Quotations never closed, each inside the one before, each with a word: 14 bytes a level.
+inline std::string DeepQuotesPage(size_t bytes) {
+  return RepeatedPage(
+      bytes, "", [](int) { return std::string("<blockquote>x "); }, "");
+}

@@ -68,6 +68,15 @@ class HtmlViewTest : public ::testing::Test {
     WriteFile(file, html);
     return file;
   }
+  // The windows that loading a form of one paragraph of `body` makes; the page is then emptied.
+  uint64_t WindowsMadeByForm(const std::string& body) {
+    const std::string file = Page("form.htm", "<form><p>x " + body + "</p></form>");
+    const uint64_t before = WindowsMade();
+    View->LoadFromFile(file);
+    const uint64_t windows = WindowsMade() - before;
+    View->EmptyDocument();
+    return windows;
+  }
   // A page of `count` numbered paragraphs with an anchor named "Part<n>" on every tenth.
   std::string LongPage(int count, const std::string& name = "long.htm") {
     std::string html = "<html><body>";
@@ -2163,14 +2172,7 @@ TEST_F(HtmlViewTest, APageOfSelectBoxesCostsWhatItsSizeSays) {
 // list's, a list box's multiple choice or border) made the window, and a drop-down list's edit,
 // anew; every drop-down list of a page once made a list window that was never shown.
 TEST_F(HtmlViewTest, ASelectBoxMakesItsWindowsOnce) {
-  auto made = [this](const std::string& body) {
-    const std::string file = Page("select.htm", "<form><p>x " + body + "</p></form>");
-    const uint64_t before = WindowsMade();
-    View->LoadFromFile(file);
-    const uint64_t windows = WindowsMade() - before;
-    View->EmptyDocument();
-    return windows;
-  };
+  auto made = [this](const std::string& body) { return WindowsMadeByForm(body); };
   struct TCase {
     const char* Select;
     uint64_t Windows;
@@ -2184,6 +2186,21 @@ TEST_F(HtmlViewTest, ASelectBoxMakesItsWindowsOnce) {
   for (const TCase& c : cases) {
     const uint64_t without = made("");
     EXPECT_EQ(made(c.Select) - without, c.Windows) << c.Select;
+  }
+}
+
+// A text area's window is made once, with its scroll bars, wrapping and border: given after the
+// window was made, the scroll bars made it again, for every text area of a page.
+TEST_F(HtmlViewTest, ATextAreaMakesItsWindowOnce) {
+  const char* const areas[] = {
+      "<textarea rows=2 cols=8>text</textarea>",
+      "<textarea wrap=off>text</textarea>",
+      "<textarea wrap=hard readonly>text</textarea>",
+      "<textarea style=\"border: 1px solid\">text</textarea>",
+  };
+  for (const char* area : areas) {
+    const uint64_t without = WindowsMadeByForm("");
+    EXPECT_EQ(WindowsMadeByForm(area) - without, 1u) << area;
   }
 }
 

@@ -1,7 +1,7 @@
 // Times pages that are large in one way each, loaded into the viewer from a file and painted, as
 // a user opens them: a table of many cells, one long word, many links; tables of wide and of
 // tall spans, many paragraphs, one paragraph of many links or bold words; elements closed out of
-// order or left open. Each should cost in
+// order or left open, blocks nested deep by them, text areas and deep tables. Each should cost in
 // proportion to its size. The counters give the heap the loaded page holds and the process's
 // peak resident size so far (run one benchmark alone, --benchmark_filter, for its own peak).
 #include <benchmark/benchmark.h>
@@ -424,6 +424,50 @@ BENCHMARK_CAPTURE(ShapeRatio, ControlsInCells, &ControlsInCellsPage)
     ->Arg(128)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
+
+// Blocks nested deep by tags left open, paragraphs and items left open, text areas and deep
+// tables: each at 1, 2 and 4 MB, and the ratios from 1 MB to 2 MB.
+BENCHMARK_CAPTURE(LoadShape, NestingTenKinds, &NestingTenKindsPage)
+    ->Arg(1024)
+    ->Arg(2048)
+    ->Arg(4096)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadShape, OpenParagraphs, &OpenParagraphsPage)
+    ->Arg(1024)
+    ->Arg(2048)
+    ->Arg(4096)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadShape, OpenListItems, &OpenListItemsPage)
+    ->Arg(1024)
+    ->Arg(2048)
+    ->Arg(4096)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadShape, DeepQuotes, &DeepQuotesPage)
+    ->Arg(1024)
+    ->Arg(2048)
+    ->Arg(4096)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadShape, ManyTextAreas, &TextAreasPage)
+    ->Arg(1024)
+    ->Arg(2048)
+    ->Arg(4096)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadShape, DeeperTables, &DeepTablesPage)->Arg(2048)->Arg(4096)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShapeRatio, NestingTenKinds, &NestingTenKindsPage)
+    ->Arg(1024)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShapeRatio, OpenParagraphs, &OpenParagraphsPage)
+    ->Arg(1024)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShapeRatio, OpenListItems, &OpenListItemsPage)
+    ->Arg(1024)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShapeRatio, DeepQuotes, &DeepQuotesPage)->Arg(1024)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShapeRatio, ManyTextAreas, &TextAreasPage)->Arg(1024)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShapeRatio, DeeperTables, &DeepTablesPage)->Arg(1024)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -158,6 +158,14 @@ TEST_F(ModelPageSizeTest, WorkAndMemoryGrowAsThePageWhateverItsShape) {
       {"blocks closing what was opened in them", BlocksClosingInlinePage, 64 << 10, 700, 40},
       {"tables inside fonts left open", TablesInOpenInlinePage, 64 << 10, 900, 100},
       {"lists left open", ListsLeftOpenPage, 64 << 10, 300, 40},
+      // Every DIV and list item nests the blocks after it, up to the depth limit; each paragraph
+      // and item is a block of its own.
+      {"ten kinds of tags left open, blocks and items among them", NestingTenKindsPage, 32 << 10, 900, 90},
+      {"quotations nested deep", DeepQuotesPage, 32 << 10, 800, 40},
+      {"paragraphs left open", OpenParagraphsPage, 32 << 10, 1600, 60},
+      {"list items left open", OpenListItemsPage, 32 << 10, 1600, 70},
+      {"text areas", TextAreasPage, 32 << 10, 800, 100},
+      {"tables ten deep", DeepTablesPage, 64 << 10, 800, 40},
   };
   std::vector<std::unique_ptr<TSectionList>> kept;
   double peak = 0;
@@ -188,6 +196,105 @@ TEST_F(ModelPageSizeTest, WorkAndMemoryGrowAsThePageWhateverItsShape) {
     EXPECT_LT(twice.Steps / (static_cast<double>(larger.size()) / 1024), 10000);
     EXPECT_LT(peak / static_cast<double>(larger.size()), c.PeakPerByte) << "bytes of heap at most";
     kept.clear();
+  }
+}
+
+// A paragraph left open is a block with its content cell and a text section with its run and line,
+// all from the node pool (list items outside a list nest, and share more): a page of nothing else
+// keeps them by the hundred thousand. Measured as what a page of 2N takes beyond one of N, with the
+// sanitizer's guards between pool blocks. A block once kept a slot for each of its 28 box values,
+// given or not: 440 bytes more a block, some 90 bytes of memory for each byte of such a page.
+TEST_F(ModelPageSizeTest, AParagraphOrItemLeftOpenTakesWhatItHolds) {
+  constexpr int kPieces = 10000;
+  const struct {
+    const char* Piece;
+    double Bytes;  // at most, for each
+  } cases[] = {{"<p>x ", 1900}, {"<li>x ", 750}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Piece);
+    auto page = [&](int count) {
+      std::string text;
+      for (int i = 0; i < count; ++i) text += c.Piece;
+      return text;
+    };
+    auto warm = LoadApart(page(kPieces));
+    const double before = HeapInUse();
+    auto doc = LoadApart(page(2 * kPieces));
+    const double after = HeapInUse();
+    auto once = LoadApart(page(kPieces));
+    const double perPiece = (after - before - (HeapInUse() - after)) / kPieces;
+    EXPECT_LT(perPiece, c.Bytes) << "bytes a piece";
+  }
+}
+
+// In the program every request for memory passes the leak tracker (a stack walk, and some 600
+// bytes in front of a block it keeps). Pages of tags left open make a section for nearly every
+// word, by the hundred thousand: finishing a section's text once asked for a list of every unit
+// it kept (and more for the blanks it dropped), and a control's or a list marker's one character
+// came in a token of its own. Counted per tag, parse and layout, with what the parser asks for as
+// it reads.
+TEST_F(ModelPageSizeTest, TagsLeftOpenAskTheHeapForLittle) {
+  constexpr int kPieces = 4000;
+  const struct {
+    const char* Name;
+    const char* Piece;
+    int Tags;         // in a piece
+    double Requests;  // at most, a tag
+  } cases[] = {
+      {"paragraphs", "<p>x ", 1, 2.5},
+      {"list items", "<li>x ", 1, 1.5},
+      {"quotations", "<blockquote>x ", 1, 0.5},
+      // Two blanks and a soft hyphen: finishing drops a unit for each rule.
+      {"short paragraphs with blanks and hyphens", "<p>a  b&shy;c", 1, 6.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string page;
+    for (int i = 0; i < kPieces; ++i) page += c.Piece;
+    auto warm = LoadApart(page);
+    warm.reset();
+    std::unique_ptr<TSectionList> doc;
+    double requests = 0;
+    {
+      TAllocationCount count;
+      doc = LoadApart(page);
+      requests = static_cast<double>(count.Requests());
+    }
+    EXPECT_LT(requests / (static_cast<double>(kPieces) * c.Tags), c.Requests) << requests << " requests";
+  }
+}
+
+// Blocks left open nest one in another, up to the parser's depth limit: each block's layout asks
+// for the width range of what it holds, which takes in the ranges of all the blocks inside it, and
+// once asked them all again, the innermost as often as it was deep. A layout takes a few steps
+// for each element, and twice the steps for twice the elements.
+TEST_F(ModelPageSizeTest, BlocksNestedDeepAreMeasuredOnceALayout) {
+  const struct {
+    const char* Name;
+    const char* Piece;
+    int Count;  // the pieces of the smaller page
+    int Tags;   // in a piece
+  } cases[] = {
+      {"divisions, all nested", "<div>x ", 90, 1},
+      {"quotations, past the depth limit", "<blockquote>x ", 1500, 1},
+      {"ten kinds in turn", "<b>x <i>x <u>x <span>x <font color=red>x <div>x <a href=\"#x\">x <td>x <li>x <p>x ", 300,
+       10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto layoutSteps = [&](int count) {
+      std::string page;
+      for (int i = 0; i < count; ++i) page += c.Piece;
+      auto doc = LoadApart(page);
+      TCanvasPicture picture(500, 400);
+      int32_t max = 0, position = 0;
+      const uint64_t steps = ModelSteps;
+      doc->Layout(&picture.Canvas, 0, 500, 400, 0, max, position);
+      return static_cast<double>(ModelSteps - steps);
+    };
+    const double once = layoutSteps(c.Count), twice = layoutSteps(2 * c.Count);
+    EXPECT_LT(twice / once, 2.3) << once << " steps, then " << twice;
+    EXPECT_LT(twice / (2 * c.Count * c.Tags), 10.0) << "steps an element";
   }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -626,8 +627,8 @@ TEST(PropertiesTest, GettersAndBoxConversions) {
   EXPECT_EQ(px.Values[Prop::PaddingRight], -1);
 
   TBoxValues margins = cell.GetBoxValues();
-  margins.Values[Prop::MarginTop] = ParagraphGap;
-  margins.Values[Prop::MarginBottom] = std::string("1em");
+  margins.Values.Set(Prop::MarginTop, ParagraphGap);
+  margins.Values.Set(Prop::MarginBottom, std::string("1em"));
   bool topGap = false, bottomGap = true;
   VertMarginsToPixels(margins, 100, 16, 8, px, topGap, bottomGap);
   EXPECT_EQ(px.Values[Prop::MarginTop], 14);
@@ -637,6 +638,83 @@ TEST(PropertiesTest, GettersAndBoxConversions) {
 
   EXPECT_EQ(ExtractUrl(std::string("url('a b.png') no-repeat")), "a b.png");
   EXPECT_EQ(AlignmentFromString("AbsMiddle"), AMiddle);
+}
+
+// A block's box values keep only the slots given, side by side in index order in a block of the
+// node pool: giving a slot between others moves them. Each value
+// given, in whatever order, reads back as given, also after others were given around it, and an
+// overwritten slot keeps its place; the rest read as not given. Copies read alike and are apart
+// from the original; what a move takes reads alike, and the slots it leaves read as none.
+TEST(PropertiesTest, BoxValuesKeepEveryValueGivenWhateverTheOrder) {
+  const struct {
+    const char* Name;
+    std::vector<int32_t> Order;
+  } cases[] = {
+      {"rising", {Prop::BackgroundColor, Prop::MarginTop, Prop::PaddingLeft, Prop::Width, Prop::Left}},
+      {"falling", {Prop::Left, Prop::Width, Prop::PaddingLeft, Prop::MarginTop, Prop::BackgroundColor}},
+      {"inward", {Prop::BackgroundColor, Prop::Left, Prop::MarginTop, Prop::Width, Prop::PaddingLeft}},
+      {"outward", {Prop::Width, Prop::MarginTop, Prop::Left, Prop::BackgroundColor}},
+      {"one", {Prop::BorderTopStyle}},
+  };
+  // The value each index is given: a text for some, a number for the others.
+  auto valueOf = [](int32_t i) { return i % 2 ? TPropValue(std::to_string(i) + "px") : TPropValue(i * 3); };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TBoxValues box;
+    for (int32_t i : c.Order) {
+      box.Values.Set(i, TPropValue(std::string("first")));
+      box.Values.Set(i, valueOf(i));
+    }
+    const TBoxValues copy = box;
+    box.Values.Set(c.Order.front(), 7);
+    TBoxValues left = box;
+    const TBoxValues taken = std::move(left);
+    for (int32_t i = TBoxValues::First; i <= TBoxValues::Last; ++i) {
+      const bool given = std::find(c.Order.begin(), c.Order.end(), i) != c.Order.end();
+      EXPECT_TRUE(copy.Values.Get(i) == (given ? valueOf(i) : TPropValue())) << i;
+      EXPECT_TRUE(box.Values.Get(i) == (i == c.Order.front() ? TPropValue(7) : copy.Values.Get(i))) << i;
+      EXPECT_TRUE(taken.Values.Get(i) == box.Values.Get(i)) << i;
+      EXPECT_FALSE(IsGiven(left.Values.Get(i))) << i;
+    }
+  }
+}
+
+// A slot given the value of another slot of the same box: giving it moves the slots into a new
+// block and gives the old one back to the pool, so a value read from the slots must be the box's
+// own before the write. Had reads handed out
+// references into the slots, the value stored would be a moved or freed one: the sanitizer's
+// poison on a pool block given back, or a value read as none.
+TEST(PropertiesTest, ABoxSlotGivenFromAnotherKeepsTheValueWhereverTheSlotsMove) {
+  const struct {
+    const char* Name;
+    std::vector<int32_t> Given;
+    int32_t From, To;
+  } cases[] = {
+      {"below the source", {Prop::MarginTop, Prop::Width}, Prop::Width, Prop::BackgroundColor},
+      {"above the source", {Prop::BackgroundColor, Prop::MarginTop}, Prop::BackgroundColor, Prop::Left},
+      {"the fifth",
+       {Prop::BackgroundColor, Prop::MarginTop, Prop::PaddingLeft, Prop::Width},
+       Prop::PaddingLeft,
+       Prop::MarginRight},
+      {"the seventh",
+       {Prop::BackgroundColor, Prop::MarginTop, Prop::MarginLeft, Prop::PaddingTop, Prop::Width, Prop::Height},
+       Prop::Height,
+       Prop::BorderTopColor},
+      {"over a slot given", {Prop::MarginTop, Prop::Width}, Prop::Width, Prop::MarginTop},
+  };
+  // Texts, each the only holder of its copy once the box holds it.
+  auto valueOf = [](int32_t i) { return TPropValue("a value long enough to be kept apart, " + std::to_string(i)); };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TBoxValues box;
+    for (int32_t i : c.Given) box.Values.Set(i, valueOf(i));
+    box.Values.Set(c.To, box.Values.Get(c.From));
+    for (int32_t i = TBoxValues::First; i <= TBoxValues::Last; ++i) {
+      const bool given = std::find(c.Given.begin(), c.Given.end(), i) != c.Given.end();
+      const TPropValue expected = i == c.To ? valueOf(c.From) : given ? valueOf(i) : TPropValue();
+      EXPECT_TRUE(box.Values.Get(i) == expected) << i << ": " << TextOf(box.Values.Get(i));
+    }
+  }
 }
 
 TEST(PropertiesTest, FontFamiliesAndFontInfo) {

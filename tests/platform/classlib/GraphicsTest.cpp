@@ -438,6 +438,71 @@ TEST(SharedHandleTest, ThreadsTakingAndLeavingTheSameHandlesLeaveNoneBehind) {
   EXPECT_EQ(gdi::LiveObjectCount(), before);
 }
 
+// A canvas is given a page's fonts in turn, a run at a time. Each font's shared handle passes to
+// the canvas's font as one more user, looked up nowhere (a font that has none yet gets its own at
+// the first assignment from it), the canvas draws in it, and every handle goes with its last user.
+TEST(SharedHandleTest, AFontAssignedFromASharingFontLooksNothingUp) {
+  LOGFONT lf{};
+  lf.lfHeight = -13;
+  std::strcpy(lf.lfFaceName, "Arial");
+  TOwnedObject<HFONT> plainMade(CreateFontIndirect(&lf));
+  lf.lfWeight = FW_BOLD;
+  TOwnedObject<HFONT> boldMade(CreateFontIndirect(&lf));
+  const std::string plainInk = Inked(plainMade), boldInk = Inked(boldMade);
+  ASSERT_NE(plainInk, boldInk);
+  const size_t before = LiveObjectsOnceDrawing();
+  {
+    TFont plain, bold;
+    plain.SetName("Arial");
+    plain.SetHeight(-13);
+    bold.SetName("Arial");
+    bold.SetHeight(-13);
+    bold.SetStyle({fsBold});
+    plain.Handle();  // the plain font shares a handle already, the bold one has none yet
+    TBitmap bitmap;
+    bitmap.SetPixelFormat(pf24bit);
+    bitmap.SetSize(90, 24);
+    TCanvas& canvas = *bitmap.Canvas();
+    const HDC dc = canvas.Handle();
+    canvas.Brush()->SetStyle(bsClear);
+    auto inked = [&] {
+      PatBlt(dc, 0, 0, 90, 24, WHITENESS);
+      canvas.TextOut(2, 2, "Wave 3.00");
+      std::string ink;
+      for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 90; ++x) ink += GetPixel(dc, x, y) == RGB(255, 255, 255) ? '.' : '#';
+      return ink;
+    };
+    canvas.SetFont(&plain);  // the canvas's first font goes with its last user
+    const struct {
+      TFont* From;
+      uint64_t Lookups;
+      const std::string& Ink;
+    } steps[] = {{&plain, 0, plainInk}, {&bold, 1, boldInk}, {&plain, 0, plainInk},
+                 {&bold, 0, boldInk},   {&bold, 0, boldInk}, {&plain, 0, plainInk}};
+    for (size_t i = 0; i < std::size(steps); ++i) {
+      const uint64_t lookups = SharedGdiLookups();
+      canvas.SetFont(steps[i].From);
+      EXPECT_EQ(SharedGdiLookups() - lookups, steps[i].Lookups) << "step " << i;
+      EXPECT_EQ(canvas.Font()->Handle(), steps[i].From->Handle()) << "step " << i;
+      EXPECT_EQ(inked(), steps[i].Ink) << "step " << i;
+    }
+    // A font of another resolution takes a handle of its own size, not the sharing font's.
+    TFont points, printer;
+    points.PixelsPerInch = 72;
+    points.SetName("Arial");
+    points.SetHeight(-13);
+    points.Handle();
+    printer.PixelsPerInch = 144;
+    printer.Assign(&points);
+    LOGFONT made;
+    ASSERT_EQ(GetObject(printer.Handle(), sizeof made, &made), static_cast<int>(sizeof made));
+    EXPECT_EQ(made.lfHeight, -26);
+    EXPECT_NE(printer.Handle(), points.Handle());
+  }
+  EXPECT_EQ(gdi::LiveObjectCount(), before);
+}
+
 TEST(JpegImageTest, ABitmapSavedAtQuality90IsABaselineJpegThatReadsBack) {
   TBitmap bitmap;
   FillGradient(bitmap, 64, 48);
