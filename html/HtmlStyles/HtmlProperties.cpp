@@ -652,7 +652,7 @@ BorderStyleCode TProperties::GetBorderStyle() const {
 }
 
 TBoxValues::TSlots::TSlots(const TSlots& other) : Given(other.Given) {
-  const int32_t count = std::popcount(Given);
+  const int32_t count = Ones(Given);
   if (count == 0) return;
   FSlots = static_cast<TPropValue*>(nodepool::Allocate(static_cast<size_t>(count) * sizeof(TPropValue)));
   for (int32_t k = 0; k < count; ++k) new (FSlots + k) TPropValue(other.FSlots[k]);
@@ -673,7 +673,7 @@ TBoxValues::TSlots& TBoxValues::TSlots::operator=(TSlots&& other) noexcept {
 }
 
 void TBoxValues::TSlots::Clear() noexcept {
-  const int32_t count = std::popcount(Given);
+  const int32_t count = Ones(Given);
   for (int32_t k = 0; k < count; ++k) FSlots[k].~TPropValue();
   if (FSlots) nodepool::Release(FSlots, static_cast<size_t>(count) * sizeof(TPropValue));
   FSlots = nullptr;
@@ -688,7 +688,7 @@ void TBoxValues::TSlots::Set(int32_t i, TPropValue value) {
     return;
   }
   // The value is the caller's own copy: it may have been read from a slot this moves.
-  const int32_t count = std::popcount(Given);
+  const int32_t count = Ones(Given);
   auto* slots = static_cast<TPropValue*>(nodepool::Allocate(static_cast<size_t>(count + 1) * sizeof(TPropValue)));
   for (int32_t k = 0; k < count; ++k) new (slots + k + (k >= rank)) TPropValue(std::move(FSlots[k]));
   new (slots + rank) TPropValue(std::move(value));
@@ -698,18 +698,35 @@ void TBoxValues::TSlots::Set(int32_t i, TPropValue value) {
   FSlots = slots;
 }
 
+void TBoxValues::TSlots::Take(uint32_t given, TPropValue* values) {
+  Clear();
+  const int32_t count = Ones(given);
+  if (count == 0) return;
+  FSlots = static_cast<TPropValue*>(nodepool::Allocate(static_cast<size_t>(count) * sizeof(TPropValue)));
+  for (int32_t k = 0; k < count; ++k) new (FSlots + k) TPropValue(std::move(values[k]));
+  Given = given;
+}
+
 TBoxValues TProperties::GetBoxValues() const {
-  TBoxValues box;
   // Only given values are stored; a slot left empty reads as not given, and a style left empty
   // reads as none, as 0 does.
+  TPropValue values[TBoxValues::Count];
+  uint32_t given = 0;
+  int32_t n = 0;
   for (int32_t i = Prop::BackgroundColor; i <= Prop::Left; ++i) {
     if (i >= Prop::BorderTopStyle && i <= Prop::BorderLeftStyle) {
       const BorderStyleCode style = IsText(Values[i]) ? BorderStyleFromString(TextOf(Values[i])) : bssNone;
-      if (style != bssNone) box.Values.Set(i, static_cast<int32_t>(style));
+      if (style == bssNone) continue;
+      values[n++] = static_cast<int32_t>(style);
     } else if (IsGiven(Values[i])) {
-      box.Values.Set(i, Values[i]);
+      values[n++] = Values[i];
+    } else {
+      continue;
     }
+    given |= 1u << (i - TBoxValues::First);
   }
+  TBoxValues box;
+  box.Values.Take(given, values);
   return box;
 }
 
@@ -758,7 +775,7 @@ void MarginsToPixels(const TBoxValues& box, int32_t width, int32_t height, int32
                      TBoxPixels& pixels, int32_t& autoCount) {
   autoCount = 0;
   for (int32_t i = Prop::BackgroundColor; i <= Prop::Left; ++i) {
-    const TPropValue v = box.Values.Get(i);
+    const TPropValue& v = box.Values.Get(i);
     int32_t base = i == Prop::Height || i == Prop::Top ? height : width;
     int32_t& out = pixels.Values[i];
     switch (i) {

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <bitset>
 #include <cstdint>
 #include <memory>
@@ -345,17 +344,28 @@ struct TBoxValues {
     TSlots& operator=(const TSlots& other);
     TSlots& operator=(TSlots&& other) noexcept;
     ~TSlots() { Clear(); }
-    // The value at index i (none when never given), as a copy: no reference into the slots is
-    // handed out, since giving another slot moves them.
-    TPropValue Get(int32_t i) const {
+    // The value at index i (none when never given). Giving another slot moves the slots: keep a
+    // copy, not the reference, across a Set (Set takes its own copy of what it is given).
+    const TPropValue& Get(int32_t i) const {
+      static const TPropValue none;
       const uint32_t bit = 1u << (i - First);
-      return Given & bit ? FSlots[Rank(bit)] : TPropValue();
+      return Given & bit ? FSlots[Rank(bit)] : none;
     }
     // Stores the value at index i and counts the slot as given, whatever the value.
     void Set(int32_t i, TPropValue value);
+    // Holds just the values given, one for each bit of `given` in the order of the indexes, taken
+    // from `values`: one block for all of them, where a Set for each would move them at each.
+    void Take(uint32_t given, TPropValue* values);
 
    private:
-    int32_t Rank(uint32_t bit) const { return std::popcount(Given & (bit - 1)); }
+    int32_t Rank(uint32_t bit) const { return Ones(Given & (bit - 1)); }
+    // The bits set, counted inline: without a processor-specific build std::popcount is a call,
+    // and every read of a given value ranks it.
+    static int32_t Ones(uint32_t x) {
+      x = x - ((x >> 1) & 0x55555555u);
+      x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
+      return static_cast<int32_t>((((x + (x >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24);
+    }
     void Clear() noexcept;
     uint32_t Given = 0;
     TPropValue* FSlots = nullptr;
