@@ -115,11 +115,13 @@ void StartFreezeWatchdog() {
   if (ForwardToMainModule() && (options.BehaviourFlags & 8)) return;
   if (gWatchdog.load() || IsInsideIDE()) return;
   if (!options.FreezeDetection || !options.ReporterActive || options.FreezeSeconds <= 0) return;
-  SetCreatingOwnThread(true);
-  RegisteringWithoutDebugData = true;
-  auto* watchdog = new TFreezeThread(std::make_unique<TMainWindowProbe>());
-  RegisteringWithoutDebugData = false;
-  SetCreatingOwnThread(false);
+  TFreezeThread* watchdog = nullptr;
+  {
+    const TCreatingOwnThread own;
+    RegisteringWithoutDebugData = true;
+    watchdog = new TFreezeThread(std::make_unique<TMainWindowProbe>());
+    RegisteringWithoutDebugData = false;
+  }
   watchdog->Start();
   gWatchdog = watchdog;
 }
