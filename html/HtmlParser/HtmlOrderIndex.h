@@ -5,7 +5,8 @@
 // the lowest place each may hold, so that a run split or emptied anywhere (end tags out of order,
 // sets put in below the top in a row) costs the tree's few steps, never a move of the runs after
 // it; finding a place takes the tree's search and a binary search of one run. An entry put in or
-// taken out below the top, and a run made or let go, count as the document model's steps.
+// taken out below the top, and a run made or let go, count as the document model's steps (the
+// ModelSteps probe).
 #pragma once
 
 #include <algorithm>
@@ -17,8 +18,8 @@
 #include <utility>
 #include <vector>
 
-#include "html/HtmlSections/HtmlSteps.h"
 #include "platform/runtime/NodePool.h"
+#include "platform/runtime/TestProbes.h"
 
 // The entries put in order indexes on the calling thread, so that tests see what listing costs;
 // the program never reads it.
@@ -41,7 +42,7 @@ class TOrderIndex {
       if (FRuns.empty() || std::prev(FRuns.end())->second.size() >= kRun) {
         // A run after a full one: the index is long, so the run will fill too.
         const bool full = !FRuns.empty();
-        ++ModelSteps;
+        TV_PROBE(ModelSteps, 1);
         TRun& run = FRuns.emplace_hint(FRuns.end(), full ? order : 0, TRun())->second;
         if (full) run.reserve(kRun);
       }
@@ -52,7 +53,7 @@ class TOrderIndex {
     TRun& run = r->second;
     auto at = LowerBound(run, order);
     if (at != run.end() && at->Order == order) return;
-    ++ModelSteps;
+    TV_PROBE(ModelSteps, 1);
     ++OrderIndexEntries;
     run.insert(at, {order, set});
     if (run.size() <= kRun) return;
@@ -62,7 +63,7 @@ class TOrderIndex {
     upper.reserve(kRun);
     upper.assign(half, run.end());
     run.erase(half, run.end());
-    ++ModelSteps;
+    TV_PROBE(ModelSteps, 1);
     const uint64_t from = upper.front().Order;
     FRuns.emplace_hint(std::next(r), from, std::move(upper));
   }
@@ -72,10 +73,10 @@ class TOrderIndex {
     TRun& run = r->second;
     auto at = LowerBound(run, order);
     if (at == run.end() || at->Order != order) return;
-    ++ModelSteps;
+    TV_PROBE(ModelSteps, 1);
     run.erase(at);
     if (!run.empty()) return;
-    ++ModelSteps;
+    TV_PROBE(ModelSteps, 1);
     const bool first = r == FRuns.begin();
     FRuns.erase(r);
     // The run after it holds every place below its own from now on.

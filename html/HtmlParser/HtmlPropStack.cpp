@@ -10,12 +10,12 @@
 
 #include "html/HtmlDocument.h"
 #include "html/HtmlParser/HtmlOrderIndex.h"
-#include "html/HtmlSections/HtmlSteps.h"
 #include "html/HtmlStyles/HtmlProperties.h"
 #include "html/HtmlStyles/HtmlStyleFonts.h"
 #include "html/HtmlStyles/HtmlStyleList.h"
 #include "platform/runtime/Invariant.h"
 #include "platform/runtime/NodePool.h"
+#include "platform/runtime/TestProbes.h"
 
 namespace {
 
@@ -255,7 +255,7 @@ TProperties* TPropStack::Current(TProperties* set) {
 }
 
 TProperties* TPropStack::Nearest(const std::string& tag) {
-  ++ModelSteps;
+  TV_PROBE(ModelSteps, 1);
   if (!FTop || FTop == FBottom) return nullptr;
   if (FTop->Tag == tag) return FTop;
   ListAll();
@@ -276,7 +276,7 @@ void TPropStack::RemoveAndReinherit(TProperties* set, TStyleList* styles) {
   FTop->FPlace.Stale = true;
   TIndexes::TIndex& current = FIndexes->Current;
   while (!current.Empty() && current.Last().Order > order) {
-    ++ModelSteps;
+    TV_PROBE(ModelSteps, 1);
     TProperties* above = current.Last().Set;
     above->FPlace.Stale = true;
     TIndexes::Put(current, above, false, above->FPlace.ListedCurrent);
@@ -378,7 +378,7 @@ void TPropStack::Reinherit(TProperties* set) {
   const TPropValue notGiven(NotGiven), unassigned;
   for (int32_t i = 0; i < PropCount; ++i) {
     if (set->SetByElement[i]) continue;
-    ++ModelSteps;
+    TV_PROBE(ModelSteps, 1);
     const TIndexes::TIndex& owners = FIndexes->Owners[i];
     TProperties* from = current;
     if (!owners.Empty() && owners.Last().Order > currentOrder)
@@ -442,7 +442,7 @@ bool TPropStack::AncestorsMatch(const std::vector<TContextPart>& parts) {
     const TContextPart& part = parts[i];
     TProperties* match = nullptr;
     if (direct) {
-      ++ModelSteps;
+      TV_PROBE(ModelSteps, 1);
       if (!PartMatches(part, *at)) return false;
       match = at;
     } else {
@@ -466,7 +466,7 @@ TProperties* TPropStack::NearestMatch(const TContextPart& part, TProperties* at)
   if (found == FIndexes->Keys.end()) return nullptr;
   TProperties* match = nullptr;
   found->second.WalkDown(at->FPlace.Order, [&](TProperties* set) {
-    ++ModelSteps;
+    TV_PROBE(ModelSteps, 1);
     if (set == FBottom) return true;
     if (!PartMatches(part, *set)) return false;
     match = set;

@@ -16,7 +16,6 @@
 #include "html/HtmlSections/HtmlForm.h"
 #include "html/HtmlSections/HtmlSectionBase.h"
 #include "html/HtmlSections/HtmlSectionList.h"
-#include "html/HtmlSections/HtmlSteps.h"
 #include "html/HtmlSections/HtmlTable.h"
 #include "html/HtmlShared/HtmlDisplay.h"
 #include "html/HtmlShared/HtmlExtent.h"
@@ -29,6 +28,7 @@
 #include "platform/gdi/GdiGuards.h"
 #include "platform/gdi/Text.h"
 #include "platform/runtime/SysUtils.h"
+#include "platform/runtime/TestProbes.h"
 
 namespace {
 
@@ -449,10 +449,10 @@ void TBlock::SortByZIndex() {
     if (ZOrderList->Count() > 0 && s->ZOrder < static_cast<TSectionBase*>(ZOrderList->Last())->ZOrder) ordered = false;
     ZOrderList->Add(s);
   }
-  ModelSteps += static_cast<uint64_t>(count);
+  TV_PROBE(ModelSteps, static_cast<uint64_t>(count));
   if (ordered) return;
   ZOrderList->Sort([](void* a, void* b) -> int32_t {
-    ++ModelSteps;
+    TV_PROBE(ModelSteps, 1);
     const int32_t za = static_cast<TSectionBase*>(a)->ZOrder, zb = static_cast<TSectionBase*>(b)->ZOrder;
     return (za > zb) - (za < zb);
   });

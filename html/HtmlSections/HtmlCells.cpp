@@ -10,8 +10,8 @@
 #include "html/HtmlSections/HtmlBlock.h"
 #include "html/HtmlSections/HtmlSection.h"
 #include "html/HtmlSections/HtmlSectionList.h"
-#include "html/HtmlSections/HtmlSteps.h"
 #include "html/HtmlShared/HtmlExtent.h"
+#include "platform/runtime/TestProbes.h"
 
 TCellBasic::TCellBasic(TSectionList* document) : Document(document) {}
 
@@ -85,7 +85,7 @@ void TCellBasic::WidthRange(TCanvas* canvas, int32_t& min, int32_t& max) {
     return;
   }
   min = max = 0;
-  ModelSteps += static_cast<uint64_t>(Count());
+  TV_PROBE(ModelSteps, static_cast<uint64_t>(Count()));
   for (int32_t i = 0; i < Count(); ++i) {
     int32_t sectionMin = 0, sectionMax = 0;
     Section(i)->WidthRange(canvas, sectionMin, sectionMax);

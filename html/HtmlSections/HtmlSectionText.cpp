@@ -20,6 +20,7 @@
 #include "platform/classlib/StdCtrls.h"
 #include "platform/runtime/InlineVector.h"
 #include "platform/runtime/SysUtils.h"
+#include "platform/runtime/TestProbes.h"
 #include "platform/user/StdControls.h"
 
 // ---- font runs ----
@@ -620,7 +621,7 @@ void TSection::DeleteUnits(std::span<const int32_t> indexes) {
   keep(Text);
   keep(BreakFlags);
   keep(SourcePositions);
-  ModelSteps += Text.size() + indexes.size();
+  TV_PROBE(ModelSteps, Text.size() + indexes.size());
   InlineControls->ShiftAfterDelete(indexes);
   Fonts->ShiftAfterDelete(indexes, Document);
   Images->ShiftAfterDelete(indexes);

@@ -1,13 +1,14 @@
-// Where a page's size could make the document model's work grow faster than the page: the count
-// of steps taken there, and the search of the lists ordered by text position (a section's font
-// runs, pictures and controls) that finds the item at an index in few steps.
+// Where a page's size could make the document model's work grow faster than the page: the search
+// of the lists ordered by text position (a section's font runs, pictures and controls) that finds
+// the item at an index in few steps, and the shift of a position past removed units.
 //
-// The steps are the runs, pictures and controls looked at to find the one at a text position,
-// the sections compared while ordering a block's children for painting, the sections a cell's
-// width range goes over, and the rows, cells and columns a table's grid and sizes go over; and, while a page is read,
-// the style sets the parser's stack looks at for an end tag or for a rule that depends on an element's ancestors, and
-// the values it takes again for a set after an end tag. Tests read the count to see that the work on a page grows as
-// the page does and no faster; the program never reads it.
+// The work there is counted as the ModelSteps probe (platform/runtime/TestProbes.h): the runs,
+// pictures and controls looked at to find the one at a text position, the sections compared while
+// ordering a block's children for painting, the sections a cell's width range goes over, and the
+// rows, cells and columns a table's grid and sizes go over; and, while a page is read, the style
+// sets the parser's stack looks at for an end tag or for a rule that depends on an element's
+// ancestors, and the values it takes again for a set after an end tag. Tests read the count to see
+// that the work on a page grows as the page does and no faster.
 #pragma once
 
 #include <algorithm>
@@ -16,9 +17,7 @@
 #include <vector>
 
 #include "platform/runtime/Lists.h"
-
-// The steps taken on the calling thread so far.
-inline thread_local uint64_t ModelSteps = 0;
+#include "platform/runtime/TestProbes.h"
 
 // The index of the first item of the list, whose items stand in the order of posOf(item), with a
 // position at least `pos`; the list's count when there is none. Layout and painting go forward
@@ -30,12 +29,12 @@ int32_t FirstAtOrAfter(const TList& list, int32_t pos, TPosOf posOf, int32_t& hi
   auto isAnswer = [&](int32_t k) {
     return (k == 0 || posOf(list.Items(k - 1)) < pos) && (k == count || posOf(list.Items(k)) >= pos);
   };
-  ++ModelSteps;
+  TV_PROBE(ModelSteps, 1);
   if (hint <= count && isAnswer(hint)) return hint;
   if (hint < count && isAnswer(hint + 1)) return ++hint;
   int32_t low = 0, high = count;  // items before low stand before pos, those from high on not
   while (low < high) {
-    ++ModelSteps;
+    TV_PROBE(ModelSteps, 1);
     const int32_t middle = low + (high - low) / 2;
     if (posOf(list.Items(middle)) < pos)
       low = middle + 1;

@@ -15,7 +15,6 @@
 #include "html/HtmlSections/HtmlForm.h"
 #include "html/HtmlSections/HtmlSectionBase.h"
 #include "html/HtmlSections/HtmlSectionList.h"
-#include "html/HtmlSections/HtmlSteps.h"
 #include "html/HtmlShared/HtmlDisplay.h"
 #include "html/HtmlShared/HtmlExtent.h"
 #include "html/HtmlShared/HtmlHeldColumns.h"
@@ -27,6 +26,7 @@
 #include "platform/classlib/Bitmap.h"
 #include "platform/gdi/GdiGuards.h"
 #include "platform/gdi/Shapes.h"
+#include "platform/runtime/TestProbes.h"
 
 namespace {
 
@@ -541,7 +541,7 @@ void ThtmlTable::BuildGrid() {
     for (int32_t i = 0; i < row->Count(); ++i) {
       TCellObj* cell = row->Cell(i);
       if (!cell) continue;
-      ++ModelSteps;
+      TV_PROBE(ModelSteps, 1);
       const int64_t column = held.FreeFrom(next);
       const int64_t span = std::min<int64_t>(cell->ColSpan, held.HeldAfter(column) - column);
       cell->ColSpan = static_cast<int32_t>(span);
@@ -568,7 +568,7 @@ void ThtmlTable::BuildGrid() {
       const int64_t start = starts[at++];
       // The grid places the cell spans up to the last column any cell starts in.
       const int64_t places = std::min<int64_t>(start + cell->ColSpan, columns.back() + 1) - start;
-      ModelSteps += 2;
+      TV_PROBE(ModelSteps, 2);
       cell->Column = columnOf(start);
       cell->ColSpan = columnOf(start + cell->ColSpan) - cell->Column;
       if (!ColSpecs) continue;
@@ -613,7 +613,7 @@ namespace {
 template <typename TVisit>
 void ForEachCellBySpan(ThtmlTable& table, TVisit visit) {
   for (TCellObj* cell : table.CellsBySpan()) {
-    ModelSteps += static_cast<uint64_t>(cell->ColSpan);
+    TV_PROBE(ModelSteps, static_cast<uint64_t>(cell->ColSpan));
     visit(cell, cell->Column, cell->ColSpan);
   }
 }
@@ -941,7 +941,7 @@ class TRowRanges {
   // row: the sum up to a row follows from both.
   void Update(int32_t row, int64_t once, int64_t scaled) {
     for (size_t i = static_cast<size_t>(row) + 1; i < FOnce.size(); i += i & (~i + 1)) {
-      ++ModelSteps;
+      TV_PROBE(ModelSteps, 1);
       FOnce[i] += once;
       FScaled[i] += scaled;
     }
@@ -949,7 +949,7 @@ class TRowRanges {
   int64_t Prefix(int32_t row) const {
     int64_t once = 0, scaled = 0;
     for (size_t i = static_cast<size_t>(row); i > 0; i -= i & (~i + 1)) {
-      ++ModelSteps;
+      TV_PROBE(ModelSteps, 1);
       once += FOnce[i];
       scaled += FScaled[i];
     }
@@ -1005,7 +1005,7 @@ void ThtmlTable::ComputeRowHeights(TCanvas* canvas, int32_t availableHeight) {
     desired[r] = std::max(d, f) + CellSpacing;
     if (asked) specified[r] = true;
   }
-  ModelSteps += static_cast<uint64_t>(rows);
+  TV_PROBE(ModelSteps, static_cast<uint64_t>(rows));
   if (!spanning.empty()) {
     std::stable_sort(spanning.begin(), spanning.end(),
                      [](const auto& a, const auto& b) { return a.second->RowSpan < b.second->RowSpan; });
@@ -1141,7 +1141,7 @@ int32_t ThtmlTable::Layout(TCanvas* canvas, int32_t, int32_t y, int32_t, int32_t
     }
     // A row that a span from above reaches into holds a place as high as the row.
     row->RowSpanHeight = row->Spanned ? row->RowHeight : 0;
-    ModelSteps += static_cast<uint64_t>(row->Count()) + 1;
+    TV_PROBE(ModelSteps, static_cast<uint64_t>(row->Count()) + 1);
     for (int32_t i = 0; i < row->Count(); ++i) {
       TCellObj* cell = row->Cell(i);
       if (!cell) continue;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/runtime/TestProbes.h"
+
 namespace user_internal {
 
 namespace {
@@ -40,7 +42,6 @@ RECT Common(const RECT& a, const RECT& b) {
 }
 
 uint64_t gOrderChanges = 0;
-uint64_t gIndexWrites = 0;
 
 // Each question marks the windows it met, so that one listed in several cells counts once.
 uint64_t NextQuestion() {
@@ -102,7 +103,6 @@ std::vector<HWND> TSiblings::Snapshot() const {
 }
 
 uint64_t TSiblings::OrderChanges() { return gOrderChanges; }
-uint64_t TSiblings::IndexWrites() { return gIndexWrites; }
 
 void TSiblings::Renumber(size_t from) {
   ++gOrderChanges;
@@ -243,11 +243,11 @@ void TSiblings::Index(TSiblingPlace& w) {
   w.FGridRect = r;
   const TCells cells = CellsOf(r);
   if (cells.Count() > kWideCells) {
-    ++gIndexWrites;
+    TV_PROBE(IndexWrites, 1);
     FGrid->Wide.push_back(&w);
     return;
   }
-  gIndexWrites += static_cast<uint64_t>(cells.Count());
+  TV_PROBE(IndexWrites, static_cast<uint64_t>(cells.Count()));
   for (int y = cells.Y0; y <= cells.Y1; ++y)
     for (int x = cells.X0; x <= cells.X1; ++x) FGrid->Cells[CellKey(x, y)].push_back(&w);
 }
@@ -259,7 +259,7 @@ void TSiblings::Unindex(TSiblingPlace& w) {
   auto drop = [&w](std::vector<TSiblingPlace*>& list) {
     auto it = std::find(list.begin(), list.end(), &w);
     if (it == list.end()) return;
-    ++gIndexWrites;
+    TV_PROBE(IndexWrites, 1);
     *it = list.back();
     list.pop_back();
   };

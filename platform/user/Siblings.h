@@ -101,8 +101,6 @@ class TSiblings {
   // Counts the changes of any list that may have changed the ranks of members already there:
   // a member moved, given to another list, or the members numbered again.
   static uint64_t OrderChanges();
-  // Counts the entries of members written into or taken out of the cells of an index.
-  static uint64_t IndexWrites();
 
   // The members of a parent are indexed by place once they are many. `area` is the parent's
   // whole window in its client coordinates: a child outside it shows nowhere and is left out.

@@ -12,6 +12,7 @@
 
 #include "html/HtmlParser.h"
 #include "platform/runtime/NodePool.h"
+#include "platform/runtime/TestProbes.h"
 
 namespace {
 
@@ -136,7 +137,7 @@ TEST_F(OrderIndexTest, WorkAtTheLowerEndGrowsAsTheEntries) {
   auto work = [](size_t n) {
     std::vector<TItem> items(n);
     TOrderIndex<TItem> index;
-    const uint64_t before = ModelSteps;
+    const uint64_t before = TProbes::ModelSteps;
     for (size_t i = n; i-- > 0;) {
       items[i].Order = 10 * (i + 1);
       index.Insert(items[i].Order, &items[i]);
@@ -146,7 +147,7 @@ TEST_F(OrderIndexTest, WorkAtTheLowerEndGrowsAsTheEntries) {
     EXPECT_TRUE(lowest && lowest->Set == &items.front());
     for (const TItem& item : items) index.Erase(item.Order);
     EXPECT_TRUE(index.Empty());
-    return static_cast<double>(ModelSteps - before);
+    return static_cast<double>(TProbes::ModelSteps - before);
   };
   const double once = work(20000), fourTimes = work(80000);
   EXPECT_LT(fourTimes / once, 4.6) << once << " steps, then " << fourTimes;

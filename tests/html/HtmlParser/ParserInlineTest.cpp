@@ -3,6 +3,7 @@
 #include <string>
 
 #include "html/HtmlSections.h"
+#include "platform/runtime/TestProbes.h"
 #include "tests/html/HtmlParser/ParserFixture.h"
 
 namespace {
@@ -155,9 +156,9 @@ TEST_F(ParserInlineTest, SpansAboveFontsClosedUnderThemCostAsTheyGrow) {
     for (int i = 0; i < n; ++i) page += "<font>";
     for (int i = 0; i < n; ++i) page += "<span>";
     for (int i = 0; i < n; ++i) page += "</font>x";
-    const uint64_t before = ModelSteps;
+    const uint64_t before = TProbes::ModelSteps;
     const TLog blocks = Lines(Parse(page + "<p>y</p>"), "TBlock");
-    const double taken = static_cast<double>(ModelSteps - before);
+    const double taken = static_cast<double>(TProbes::ModelSteps - before);
     EXPECT_EQ(blocks, TLog{"B2 = TBlock p{ml:-12345678} in B1"}) << n;
     return taken;
   };

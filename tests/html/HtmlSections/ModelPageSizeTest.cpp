@@ -11,6 +11,7 @@
 
 #include "platform/runtime/FileUtils.h"
 #include "platform/runtime/NodePool.h"
+#include "platform/runtime/TestProbes.h"
 #include "tests/AllocationCount.h"
 #include "tests/HeapPeak.h"
 #include "tests/ProcessorTime.h"
@@ -170,7 +171,7 @@ TEST_F(ModelPageSizeTest, WorkAndMemoryGrowAsThePageWhateverItsShape) {
   std::vector<std::unique_ptr<TSectionList>> kept;
   double peak = 0;
   auto workOf = [&](const std::string& page) {
-    const uint64_t steps = ModelSteps;
+    const uint64_t steps = TProbes::ModelSteps;
     const double pooled = static_cast<double>(nodepool::LiveBlocks());
     TAllocationCount count;
     THeapPeak held;
@@ -178,7 +179,7 @@ TEST_F(ModelPageSizeTest, WorkAndMemoryGrowAsThePageWhateverItsShape) {
     peak = static_cast<double>(held.Bytes());
     TCanvasPicture picture(600, 400);
     kept.back()->Paint(&picture.Canvas, Rect(0, 0, 600, 400), 6000, 0, 0, 0, 0);
-    return TWork{static_cast<double>(ModelSteps - steps),
+    return TWork{static_cast<double>(TProbes::ModelSteps - steps),
                  static_cast<double>(nodepool::LiveBlocks()) - pooled + static_cast<double>(count.Kept())};
   };
   for (const TCase& c : cases) {
@@ -288,9 +289,9 @@ TEST_F(ModelPageSizeTest, BlocksNestedDeepAreMeasuredOnceALayout) {
       auto doc = LoadApart(page);
       TCanvasPicture picture(500, 400);
       int32_t max = 0, position = 0;
-      const uint64_t steps = ModelSteps;
+      const uint64_t steps = TProbes::ModelSteps;
       doc->Layout(&picture.Canvas, 0, 500, 400, 0, max, position);
-      return static_cast<double>(ModelSteps - steps);
+      return static_cast<double>(TProbes::ModelSteps - steps);
     };
     const double once = layoutSteps(c.Count), twice = layoutSteps(2 * c.Count);
     EXPECT_LT(twice / once, 2.3) << once << " steps, then " << twice;

@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/runtime/TestProbes.h"
 #include "platform/user/Siblings.h"
 #include "tests/platform/user/Recorder.h"
 
@@ -440,20 +441,20 @@ TEST_F(ManyChildren, ARestackLeavesTheIndexAloneAndAMoveRewritesOnlyItsCells) {
   for (const TCase& c : cases) {
     const HWND child = made[static_cast<size_t>(c.Child)];
     const HWND after = c.After == -1 ? HWND_TOP : c.After == -2 ? HWND_BOTTOM : made[static_cast<size_t>(c.After)];
-    const uint64_t writes = TSiblings::IndexWrites(), changes = TSiblings::OrderChanges();
+    const uint64_t writes = TProbes::IndexWrites, changes = TSiblings::OrderChanges();
     SetWindowPos(child, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    EXPECT_EQ(TSiblings::IndexWrites(), writes) << c.Child << " below " << c.After;
+    EXPECT_EQ(TProbes::IndexWrites, writes) << c.Child << " below " << c.After;
     EXPECT_GT(TSiblings::OrderChanges(), changes) << c.Child << " below " << c.After;
     Restacked(child, after);
   }
   ExpectAsTheList();
   // Placed where it stands: nothing to write either.
-  const uint64_t before = TSiblings::IndexWrites();
+  const uint64_t before = TProbes::IndexWrites;
   ASSERT_EQ(Rects[made[60]], (RECT{270, 60, 310, 90}));
   SetWindowPos(made[60], nullptr, 270, 60, 40, 30, SWP_NOZORDER);
-  EXPECT_EQ(TSiblings::IndexWrites(), before);
+  EXPECT_EQ(TProbes::IndexWrites, before);
   SetWindowPos(made[60], nullptr, 200, 150, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
-  EXPECT_EQ(TSiblings::IndexWrites(), before + 3);
+  EXPECT_EQ(TProbes::IndexWrites, before + 3);
   Rects[made[60]] = {200, 150, 240, 180};
   ExpectAsTheList();
 }

@@ -1,0 +1,23 @@
+// The probes: counters of work that only tests read, so that a test sees what a piece of work
+// cost (the steps it took, the entries it wrote), not only what it gave. Code counts with
+// TV_PROBE(Name, n); a test reads TProbes::Name. Only a build with TARVOLIN_PROBES (the test
+// build) has them: elsewhere TV_PROBE compiles to nothing, its count is never evaluated and
+// TProbes does not exist, so the program neither holds nor reads a probe.
+#pragma once
+
+#include <cstdint>
+
+#ifdef TARVOLIN_PROBES
+struct TProbes {
+  // The document model's steps where a page's size could make its work grow faster than the
+  // page (html/HtmlSections/HtmlSteps.h says which), on the calling thread.
+  static inline thread_local uint64_t ModelSteps = 0;
+  // The entries of sibling windows written into or taken out of the cells of a place index; one
+  // count for the whole process, unguarded like the window lists it counts.
+  static inline uint64_t IndexWrites = 0;
+};
+#define TV_PROBE(name, count) static_cast<void>(::TProbes::name += (count))
+#else
+// The count is type-checked but never evaluated.
+#define TV_PROBE(name, count) static_cast<void>(sizeof(count))
+#endif
