@@ -21,10 +21,6 @@
 #include "platform/runtime/NodePool.h"
 #include "platform/runtime/TestProbes.h"
 
-// The entries put in order indexes on the calling thread, so that tests see what listing costs;
-// the program never reads it.
-inline thread_local uint64_t OrderIndexEntries = 0;
-
 template <typename T>
 class TOrderIndex {
  public:
@@ -38,7 +34,7 @@ class TOrderIndex {
   // Lists the set at its place, unless its place is listed already.
   void Insert(uint64_t order, T* set) {
     if (FRuns.empty() || order > Last().Order) {
-      ++OrderIndexEntries;
+      TV_PROBE(OrderIndexEntries, 1);
       if (FRuns.empty() || std::prev(FRuns.end())->second.size() >= kRun) {
         // A run after a full one: the index is long, so the run will fill too.
         const bool full = !FRuns.empty();
@@ -54,7 +50,7 @@ class TOrderIndex {
     auto at = LowerBound(run, order);
     if (at != run.end() && at->Order == order) return;
     TV_PROBE(ModelSteps, 1);
-    ++OrderIndexEntries;
+    TV_PROBE(OrderIndexEntries, 1);
     run.insert(at, {order, set});
     if (run.size() <= kRun) return;
     // The upper half becomes a run of its own, which holds the places from its first one up.

@@ -15,6 +15,8 @@ struct TProbes {
   // The entries of sibling windows written into or taken out of the cells of a place index; one
   // count for the whole process, unguarded like the window lists it counts.
   static inline uint64_t IndexWrites = 0;
+  // The entries put in the parser's order indexes, on the calling thread.
+  static inline thread_local uint64_t OrderIndexEntries = 0;
 };
 #define TV_PROBE(name, count) static_cast<void>(::TProbes::name += (count))
 #else

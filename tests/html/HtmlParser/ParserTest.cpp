@@ -4,6 +4,7 @@
 #include <string>
 
 #include "html/HtmlParser.h"
+#include "platform/runtime/TestProbes.h"
 #include "tests/html/GeneratedPage.h"
 #include "tests/html/HtmlParser/ParserFixture.h"
 
@@ -251,9 +252,9 @@ TEST_F(ParserTest, AnElementOfAnOrdinaryPageIsListedWhenAskedOnly) {
   const std::string page = GeneratedPage(128 << 10);
   const double elements = ElementsOf(page);
   Prepare = [](TRecordingModel& model) { model.CountOnly = true; };
-  const uint64_t before = OrderIndexEntries;
+  const uint64_t before = TProbes::OrderIndexEntries;
   ParseWhole(page);
-  EXPECT_LT(static_cast<double>(OrderIndexEntries - before) / elements, 0.25) << elements << " elements";
+  EXPECT_LT(static_cast<double>(TProbes::OrderIndexEntries - before) / elements, 0.25) << elements << " elements";
 }
 
 // Progress goes to the viewer every 4096 bytes, whatever the reader takes in one step there: a
