@@ -698,35 +698,26 @@ void TBoxValues::TSlots::Set(int32_t i, TPropValue value) {
   FSlots = slots;
 }
 
-void TBoxValues::TSlots::Take(uint32_t given, TPropValue* values) {
-  Clear();
-  const int32_t count = Ones(given);
-  if (count == 0) return;
-  FSlots = static_cast<TPropValue*>(nodepool::Allocate(static_cast<size_t>(count) * sizeof(TPropValue)));
-  for (int32_t k = 0; k < count; ++k) new (FSlots + k) TPropValue(std::move(values[k]));
-  Given = given;
-}
-
 TBoxValues TProperties::GetBoxValues() const {
   // Only given values are stored; a slot left empty reads as not given, and a style left empty
-  // reads as none, as 0 does.
-  TPropValue values[TBoxValues::Count];
+  // reads as none, as 0 does. The styles are read once, before the slots are made.
+  int32_t styles[4] = {};
   uint32_t given = 0;
-  int32_t n = 0;
   for (int32_t i = Prop::BackgroundColor; i <= Prop::Left; ++i) {
     if (i >= Prop::BorderTopStyle && i <= Prop::BorderLeftStyle) {
       const BorderStyleCode style = IsText(Values[i]) ? BorderStyleFromString(TextOf(Values[i])) : bssNone;
       if (style == bssNone) continue;
-      values[n++] = static_cast<int32_t>(style);
-    } else if (IsGiven(Values[i])) {
-      values[n++] = Values[i];
-    } else {
+      styles[i - Prop::BorderTopStyle] = style;
+    } else if (!IsGiven(Values[i])) {
       continue;
     }
     given |= 1u << (i - TBoxValues::First);
   }
   TBoxValues box;
-  box.Values.Take(given, values);
+  box.Values.Fill(given, [&](int32_t i) {
+    return i >= Prop::BorderTopStyle && i <= Prop::BorderLeftStyle ? TPropValue(styles[i - Prop::BorderTopStyle])
+                                                                   : Values[i];
+  });
   return box;
 }
 
@@ -748,9 +739,9 @@ int32_t VertMarginToPixels(const TPropValue& v, int32_t base, int32_t em, int32_
 }
 
 int32_t BorderWidthToPixels(const TBoxValues& box, int32_t i, int32_t base, int32_t em, int32_t ex, int32_t current) {
-  const TPropValue style = box.Values.Get(i + 8);
+  const TPropValue& style = box.Values.Get(i + 8);
   if (!IsInt(style) || IntOf(style) == 0) return 0;
-  const TPropValue v = box.Values.Get(i);
+  const TPropValue& v = box.Values.Get(i);
   if (IsText(v)) {
     const std::string& t = TextOf(v);
     if (t == "thin") return 2;
@@ -774,8 +765,7 @@ void VertMarginsToPixels(const TBoxValues& box, int32_t base, int32_t emSize, in
 void MarginsToPixels(const TBoxValues& box, int32_t width, int32_t height, int32_t emSize, int32_t exSize,
                      TBoxPixels& pixels, int32_t& autoCount) {
   autoCount = 0;
-  for (int32_t i = Prop::BackgroundColor; i <= Prop::Left; ++i) {
-    const TPropValue& v = box.Values.Get(i);
+  box.Values.ForEach([&](int32_t i, const TPropValue& v) {
     int32_t base = i == Prop::Height || i == Prop::Top ? height : width;
     int32_t& out = pixels.Values[i];
     switch (i) {
@@ -829,7 +819,7 @@ void MarginsToPixels(const TBoxValues& box, int32_t width, int32_t height, int32
           out = IsGivenInt(v) ? IntOf(v) : 0;
         }
     }
-  }
+  });
 }
 
 void PaddingsToPixels(const TBoxValues& box, int32_t emSize, int32_t exSize, TBoxPixels& pixels) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <bitset>
 #include <cstdint>
 #include <memory>
@@ -353,9 +354,28 @@ struct TBoxValues {
     }
     // Stores the value at index i and counts the slot as given, whatever the value.
     void Set(int32_t i, TPropValue value);
-    // Holds just the values given, one for each bit of `given` in the order of the indexes, taken
-    // from `values`: one block for all of them, where a Set for each would move them at each.
-    void Take(uint32_t given, TPropValue* values);
+    // Holds just the values given, one for each bit of `given`, made in the order of the indexes
+    // as `valueAt(i)` gives them: one block for all of them, each value made in its place, where a
+    // Set for each would move them at each.
+    template <typename TValueAt>
+    void Fill(uint32_t given, TValueAt&& valueAt) {
+      Clear();
+      const int32_t count = Ones(given);
+      if (count == 0) return;
+      FSlots = static_cast<TPropValue*>(nodepool::Allocate(static_cast<size_t>(count) * sizeof(TPropValue)));
+      TPropValue* next = FSlots;
+      for (uint32_t rest = given; rest != 0; rest &= rest - 1)
+        new (next++) TPropValue(valueAt(First + std::countr_zero(rest)));
+      Given = given;
+    }
+    // Calls `visit(i, value)` for each index from First to Last in turn, the value none where not
+    // given: a walk over every slot steps through the given ones instead of ranking each.
+    template <typename TVisit>
+    void ForEach(TVisit&& visit) const {
+      static const TPropValue none;
+      const TPropValue* next = FSlots;
+      for (int32_t i = First; i <= Last; ++i) visit(i, Given >> (i - First) & 1u ? *next++ : none);
+    }
 
    private:
     int32_t Rank(uint32_t bit) const { return Ones(Given & (bit - 1)); }
