@@ -606,17 +606,16 @@ TFormControlObj* TSection::InsertFormControl(uint8_t tagKind, TAttributeList* at
 
 void TSection::DeleteUnits(std::span<const int32_t> indexes) {
   if (indexes.empty()) return;
-  // Every array keeps the entries of the units that stay, in one pass however many go.
+  // Every array keeps the entries of the units that stay, in one pass however many go: the
+  // stretches between two that go move down whole.
   auto keep = [&indexes](auto& units) {
-    size_t to = 0, gone = 0;
-    for (size_t from = 0; from < units.size(); ++from) {
-      if (gone < indexes.size() && static_cast<size_t>(indexes[gone]) == from) {
-        ++gone;
-        continue;
-      }
-      units[to++] = units[from];
+    auto to = units.begin() + indexes.front();
+    for (size_t gone = 0; gone < indexes.size(); ++gone) {
+      const auto from = units.begin() + indexes[gone] + 1;
+      const auto end = gone + 1 < indexes.size() ? units.begin() + indexes[gone + 1] : units.end();
+      if (from < end) to = std::copy(from, end, to);
     }
-    units.resize(to);
+    units.erase(to, units.end());
   };
   keep(Text);
   keep(BreakFlags);
