@@ -214,7 +214,7 @@ int32_t TCell::Layout(TCanvas* canvas, int32_t y, int32_t availableWidth, int32_
   Floats->DeleteLeft(left);
   const int32_t bottom = Floats->ImageBottom();
   Floats->CurrentOwner = nullptr;
-  return std::max(h, bottom - LayoutY);
+  return std::max<int32_t>(h, bottom - LayoutY);
 }
 
 int32_t TCell::Paint(TCanvas* canvas, const TRect& clip, int32_t width, int32_t x, int32_t y, int32_t refX,

@@ -1174,13 +1174,13 @@ int32_t ThtmlTable::Layout(TCanvas* canvas, int32_t, int32_t y, int32_t, int32_t
 int32_t ThtmlTable::BevelTop() const {
   auto* block = dynamic_cast<TTableBlock*>(OwnerBlock);
   if (!block) return 0;
-  return block->Bevel ? BorderWidth : block->Box(Prop::BorderTopWidth);
+  return block->Bevel ? BorderWidth : int32_t{block->Box(Prop::BorderTopWidth)};
 }
 
 int32_t ThtmlTable::BevelBottom() const {
   auto* block = dynamic_cast<TTableBlock*>(OwnerBlock);
   if (!block) return 0;
-  return block->Bevel ? BorderWidth : block->Box(Prop::BorderBottomWidth);
+  return block->Bevel ? BorderWidth : int32_t{block->Box(Prop::BorderBottomWidth)};
 }
 
 int32_t ThtmlTable::PaintAllRows(TCanvas* canvas, const TRect& clip, int32_t x, int32_t y) {
