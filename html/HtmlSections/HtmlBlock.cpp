@@ -488,7 +488,7 @@ int32_t TBlock::Paint(TCanvas* canvas, const TRect& clip, IndentManager* floats,
           }
         } else if (d->TableNestLevel == 0 && !d->PrintTable && LayoutY > pageTop) {
           const int32_t firstBody =
-              table->HeadRowCount < table->Rows->Count() ? table->Row(table->HeadRowCount)->RowHeight : 0;
+              table->HeadRowCount < table->Rows->Count() ? table->Row(table->HeadRowCount)->RowHeight : TLength(0);
           const int32_t needed = table->HeadHeight + table->FootHeight + firstBody;
           if (LayoutY + needed > d->PageBottom && needed < pageHeight) {
             const int32_t bottom = LayoutY + table->CellSpacing / 2;

@@ -264,19 +264,19 @@ int32_t TSection::CharsThatFit(TCanvas* canvas, int32_t start, int32_t maxCount,
 struct TSection::TLayoutPass {
   // The room one line's text and objects take above and below.
   struct TLineSpace {
-    int32_t TextHeight = 0, Descent = 0, Before = 0, After = 0;
+    TLength TextHeight = 0, Descent = 0, Before = 0, After = 0;
   };
 
   TSection& S;
   TCanvas* Canvas;
   int32_t X;
-  int32_t Y;
+  TLength Y;
   IndentManager* Floats;
   int32_t MaxWidth = 0;
   int32_t Last = 0;           // index of the text's last unit
   bool Preformatted = false;  // lines are laid out whole, unbroken
   int32_t LineStart = 0;
-  int32_t Bottom = 0;  // lowest bottom of the floats placed so far
+  TLength Bottom = 0;  // lowest bottom of the floats placed so far
   bool Done = false;
   std::vector<TFloatingObj*> Deferred;
   TBreakSearch Breaks;
@@ -363,7 +363,7 @@ void TSection::TLayoutPass::LayOutLines() {
       fit = S.CharsThatFit(Canvas, LineStart, remaining, Y, Floats, floatHeight, Deferred, Breaks);
       n = std::max(fit, 1);
     }
-    Bottom = std::max<int32_t>(Bottom, TPageLength(Y) + floatHeight);
+    Bottom = std::max<int32_t>(Bottom, Y + floatHeight);
     if (fit == 0) {
       // Nothing fits beside the floats here: the line goes below where they end.
       const int32_t gap = Floats->GetNextWiderY(Y) - Y;
@@ -391,7 +391,7 @@ void TSection::TLayoutPass::Spacer(int32_t gap) {
   line->FirstDraw = S.Document->InlineList->Count() > 0;
   S.Lines->Add(line);
   S.Height += gap;
-  Y = TPageLength(Y) + gap;
+  Y += gap;
 }
 
 void TSection::TLayoutPass::SkipBlanks(int32_t& n, int32_t remaining) const {
@@ -498,9 +498,9 @@ void TSection::TLayoutPass::AddLine(int32_t n, int32_t floatHeight) {
   S.Lines->Add(line);
   LineStart += n;
   S.Height = S.Height + space.TextHeight + space.After + line->SpaceBefore;
-  const int32_t total = TPageLength(space.TextHeight) + space.After + space.Before;
-  Y = TPageLength(Y) + total;
-  line->LineImageHeight = std::max(total, floatHeight);
+  const TLength total = space.TextHeight + space.After + space.Before;
+  Y += total;
+  line->LineImageHeight = std::max<int32_t>(total, floatHeight);
   PlaceDeferredFloats(line, total);
 }
 
@@ -525,8 +525,8 @@ TSection::TLayoutPass::TLineSpace TSection::TLayoutPass::TextSpace(int32_t n, bo
     int32_t runIndex = 0;
     S.Fonts->GetFontObjAt(s, runIndex);
     for (int32_t r = runIndex; r < S.Fonts->Count() && (r == runIndex || S.Fonts->Run(r)->Pos < s + n); ++r) {
-      space.TextHeight = std::max(space.TextHeight, S.Fonts->Run(r)->FontHeight);
-      space.Descent = std::max(space.Descent, S.Fonts->Run(r)->Descent);
+      space.TextHeight = std::max<int32_t>(space.TextHeight, S.Fonts->Run(r)->FontHeight);
+      space.Descent = std::max<int32_t>(space.Descent, S.Fonts->Run(r)->Descent);
     }
   }
   if (S.LineHeight >= 0) {
@@ -556,7 +556,7 @@ void TSection::TLayoutPass::ImagesSpace(int32_t n, TLineSpace& space) const {
           space.Descent = run->Descent;
         }
         const int32_t half = (h - space.TextHeight) / 2;
-        space.After = std::max(space.After, half);
+        space.After = std::max<int32_t>(space.After, half);
         space.Before = std::max(space.Before, h - space.TextHeight - half);
         break;
       }
@@ -583,7 +583,7 @@ void TSection::TLayoutPass::ControlsSpace(int32_t n, TLineSpace& space) const {
         break;
       case AMiddle: {
         const int32_t m = (h - space.TextHeight) / 2;
-        space.After = std::max(space.After, b + m);
+        space.After = std::max<int32_t>(space.After, b + m);
         space.Before = std::max(space.Before, h - space.TextHeight - m + t);
         break;
       }
@@ -636,7 +636,7 @@ void TSection::TLayoutPass::PlaceDeferredFloats(LineRec* line, int32_t total) {
     PlaceFloatingImage(Floats, Y, obj);
     const int32_t f = obj->ImageHeight + obj->VSpaceTop + obj->VSpaceBottom;
     line->LineImageHeight = std::max<int32_t>(line->LineImageHeight, total + f);
-    Bottom = std::max<int32_t>(Bottom, TPageLength(Y) + f);
+    Bottom = std::max<int32_t>(Bottom, Y + f);
   }
   Deferred.clear();
 }
@@ -650,9 +650,9 @@ int32_t TSection::Layout(TCanvas* canvas, int32_t x, int32_t y, int32_t, int32_t
   TLayoutPass pass(*this, canvas, x, y, floats);
   const int32_t length = static_cast<int32_t>(Text.size());
   if (length == 0) {
-    const int32_t h = ClearGap(floats, y);
+    const TLength h = ClearGap(floats, y);
     PaintHeight = Height = h;
-    ContentBottomY = PaintBottomY = TPageLength(y) + h;
+    ContentBottomY = PaintBottomY = y + h;
     maxWidth = 0;
     return h;
   }
@@ -689,13 +689,13 @@ void TSection::WidthRange(TCanvas* canvas, int32_t& min, int32_t& max) {
   min = max = 0;
   const int32_t length = static_cast<int32_t>(Text.size());
   if (length == 0) return;
-  int32_t floatsWidth = 0;
+  TLength floatsWidth = 0;
   for (int32_t i = 0; i < Images->Count(); ++i) {
     TFloatingObj* obj = Images->Obj(i);
     obj->Layout(Document, canvas, Fonts->GetFontObjAt(obj->Pos), 0, 0);
     if (obj->PercentWidth) continue;
     if (obj->Floats()) {
-      floatsWidth = floatsWidth + obj->ImageWidth + obj->HSpaceLeft + obj->HSpaceRight;
+      floatsWidth += obj->ImageWidth + obj->HSpaceLeft + obj->HSpaceRight;
       if (obj->Pos < static_cast<int32_t>(BreakFlags.size())) BreakFlags[static_cast<size_t>(obj->Pos)] = 'y';
     } else {
       min = std::max<int32_t>(min, obj->ImageWidth);
@@ -720,7 +720,7 @@ void TSection::WidthRange(TCanvas* canvas, int32_t& min, int32_t& max) {
     widest = std::max(widest, width);
     start = end + 1;
   }
-  max = TPageLength(floatsWidth) + widest;
+  max = floatsWidth + widest;
   if (BreakWord) {
     for (int32_t i = 0; i < length; ++i) {
       int32_t width = TextWidth(canvas, i, 1, true);
@@ -759,7 +759,7 @@ void TSection::WidthRange(TCanvas* canvas, int32_t& min, int32_t& max) {
       }
     }
   }
-  min = std::max(min, floatsWidth);
+  min = std::max<int32_t>(min, floatsWidth);
   MinWidthCache = min;
   MaxWidthCache = max;
 }
