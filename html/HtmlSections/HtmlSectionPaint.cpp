@@ -608,7 +608,7 @@ bool TSection::PositionToPoint(TCanvas* canvas, int32_t position, int32_t& x, in
       x = line->DrawX;
       if (canvas) {
         ApplyJustification(canvas, line);
-        x = TPageLength(x) + TextWidth(canvas, line->LineStart, index - line->LineStart, false);
+        x = line->DrawX + TextWidth(canvas, line->LineStart, index - line->LineStart, false);
         SetTextJustification(canvas->Handle(), 0, 0);
       }
       return true;
