@@ -221,15 +221,12 @@ int32_t TBlock::ConvertBox(int32_t width, int32_t height) {
   return autoCount;
 }
 
-int32_t TBlock::LeftMPB() const {
-  return TPageLength(Box(Prop::MarginLeft)) + Box(Prop::PaddingLeft) + Box(Prop::BorderLeftWidth);
+TLength TBlock::LeftMPB() const { return Box(Prop::MarginLeft) + Box(Prop::PaddingLeft) + Box(Prop::BorderLeftWidth); }
+TLength TBlock::RightMPB() const {
+  return Box(Prop::MarginRight) + Box(Prop::PaddingRight) + Box(Prop::BorderRightWidth);
 }
-int32_t TBlock::RightMPB() const {
-  return TPageLength(Box(Prop::MarginRight)) + Box(Prop::PaddingRight) + Box(Prop::BorderRightWidth);
-}
-int32_t TBlock::HorzPB() const {
-  return TPageLength(Box(Prop::PaddingLeft)) + Box(Prop::PaddingRight) + Box(Prop::BorderLeftWidth) +
-         Box(Prop::BorderRightWidth);
+TLength TBlock::HorzPB() const {
+  return Box(Prop::PaddingLeft) + Box(Prop::PaddingRight) + Box(Prop::BorderLeftWidth) + Box(Prop::BorderRightWidth);
 }
 
 // ---- widths ----
@@ -237,23 +234,23 @@ int32_t TBlock::HorzPB() const {
 int32_t TBlock::ResolveContentWidth(TCanvas* canvas, int32_t availableWidth, int32_t, int32_t autoCount) {
   int32_t min = 0, max = 0;
   ContentCell->WidthRange(canvas, min, max);
-  int32_t& width = Box(Prop::Width);
-  int32_t& left = Box(Prop::MarginLeft);
-  int32_t& right = Box(Prop::MarginRight);
+  TLength& width = Box(Prop::Width);
+  TLength& left = Box(Prop::MarginLeft);
+  TLength& right = Box(Prop::MarginRight);
   KeepWidth = FOverflowHidden && width != AutoLength && width > 20;
-  const int32_t pbh = HorzPB();
+  const TLength pbh = HorzPB();
   auto fromSpace = [&] {
-    const int32_t room =
-        TPageLength(availableWidth) - pbh - (left == AutoLength ? 0 : left) - (right == AutoLength ? 0 : right);
-    if (Positioning == 1) return std::max<int32_t>(min, TPageLength(room) - LeftOffset);
-    if (Float != 0) return std::min(max, room);
-    return std::max(min, room);
+    const TLength room =
+        availableWidth - pbh - (left == AutoLength ? TLength(0) : left) - (right == AutoLength ? TLength(0) : right);
+    if (Positioning == 1) return std::max<int32_t>(min, room - LeftOffset);
+    if (Float != 0) return std::min<int32_t>(max, room);
+    return std::max<int32_t>(min, room);
   };
   switch (autoCount) {
     case 0:
-      if (!KeepWidth) width = std::max(width, min);
+      if (!KeepWidth) width = std::max<int32_t>(width, min);
       if (Positioning == 0 && Float == 0 && left == 0 && right == 0 && (Justify == 2 || Justify == 3)) {
-        const int32_t free = std::max(0, availableWidth - width - pbh);
+        const int32_t free = std::max<int32_t>(0, availableWidth - width - pbh);
         if (Justify == 2)
           left = right = free / 2;
         else
@@ -264,11 +261,11 @@ int32_t TBlock::ResolveContentWidth(TCanvas* canvas, int32_t availableWidth, int
       if (width == AutoLength) {
         width = fromSpace();
       } else {
-        if (!KeepWidth) width = std::max(width, min);
+        if (!KeepWidth) width = std::max<int32_t>(width, min);
         if (right != AutoLength)
-          left = std::max<int32_t>(0, TPageLength(availableWidth) - pbh - right - width);
+          left = std::max<int32_t>(0, availableWidth - pbh - right - width);
         else if (Float == 0)
-          right = std::max<int32_t>(0, TPageLength(availableWidth) - pbh - left - width);
+          right = std::max<int32_t>(0, availableWidth - pbh - left - width);
         else
           right = 0;
       }
@@ -278,8 +275,8 @@ int32_t TBlock::ResolveContentWidth(TCanvas* canvas, int32_t availableWidth, int
         (left == AutoLength ? left : right) = 0;
         width = fromSpace();
       } else {
-        if (!KeepWidth) width = std::max(width, min);
-        left = right = std::max(0, availableWidth - width - pbh) / 2;
+        if (!KeepWidth) width = std::max<int32_t>(width, min);
+        left = right = std::max<int32_t>(0, availableWidth - width - pbh) / 2;
       }
       break;
     default:
@@ -295,15 +292,15 @@ void TBlock::WidthRange(TCanvas* canvas, int32_t& min, int32_t& max) {
   min = max = 0;
   if (DisplayNone || Positioning == 1) return;
   ConvertBox(0, 400);
-  int32_t& width = Box(Prop::Width);
+  TLength& width = Box(Prop::Width);
   KeepWidth = FOverflowHidden && width != AutoLength && width > 20;
   for (int32_t i : {Prop::MarginLeft, Prop::MarginRight, Prop::Width})
     if (Box(i) == AutoLength) Box(i) = 0;
   int32_t contentMin = width, contentMax = width;
   if (!KeepWidth) ContentCell->WidthRange(canvas, contentMin, contentMax);
-  const int32_t hpb = TPageLength(LeftMPB()) + RightMPB();
-  min = TPageLength(hpb) + std::max(contentMin, width);
-  max = width > 0 ? min : int32_t{TPageLength(hpb) + std::max(contentMax, width)};
+  const TLength hpb = LeftMPB() + RightMPB();
+  min = hpb + std::max<int32_t>(contentMin, width);
+  max = width > 0 ? min : int32_t{hpb + std::max<int32_t>(contentMax, width)};
 }
 
 // ---- layout ----
@@ -371,9 +368,9 @@ int32_t TBlock::Layout(TCanvas* canvas, int32_t x, int32_t y, int32_t refX, int3
   TObject* const savedOwner = contentFloats->CurrentOwner;
   contentFloats->CurrentOwner = this;
 
-  const int32_t marginTop = Box(Prop::MarginTop);
-  PaintTopY = TPageLength(y) + ClearanceOffset + (marginTop < 1 ? marginTop : 0);
-  const int32_t h = TPageLength(y) + ClearanceOffset;
+  const TLength marginTop = Box(Prop::MarginTop);
+  PaintTopY = y + ClearanceOffset + std::min<int32_t>(marginTop, 0);
+  const TLength h = y + ClearanceOffset;
   if (Float == ALeft)
     ContentLeftOffset = TPageLength(std::max(x, floats->LeftIndent(h))) + LeftMPB() - x;
   else if (Float == ARight)
@@ -381,53 +378,50 @@ int32_t TBlock::Layout(TCanvas* canvas, int32_t x, int32_t y, int32_t refX, int3
                         RightMPB() - ContentWidth - x;
   else
     ContentLeftOffset = LeftMPB();
-  ContentTopY = TPageLength(y) + ClearanceOffset + marginTop + Box(Prop::PaddingTop) + Box(Prop::BorderTopWidth);
-  const int32_t contentX = TPageLength(x) + ContentLeftOffset;
+  ContentTopY = y + ClearanceOffset + marginTop + Box(Prop::PaddingTop) + Box(Prop::BorderTopWidth);
+  const TLength contentX = x + ContentLeftOffset;
   ContentLeftX = contentX;
   const int32_t leftRecord = contentFloats->AddLeft(contentX, ContentTopY);
-  const int32_t rightRecord = contentFloats->AddRight(TPageLength(contentX) + ContentWidth, ContentTopY);
+  const int32_t rightRecord = contentFloats->AddRight(contentX + ContentWidth, ContentTopY);
 
   const int32_t height = Box(Prop::Height);
   const int32_t contentHeight = height;
   const int32_t contentFallback = height >= 1 ? height : availableHeight >= 1 ? availableHeight : fallbackHeight;
   int32_t contentY = ContentTopY, contentRefX = refX, contentRefY = refY;
   if (Positioning == 2) {
-    contentY = contentRefY = TPageLength(ContentTopY) + TopOffset;
+    contentY = contentRefY = ContentTopY + TopOffset;
   } else if (Positioning == 1) {
-    contentRefY = TPageLength(refY) + TopOffset + marginTop + Box(Prop::BorderTopWidth);
-    contentRefX = TPageLength(refX) + LeftOffset + Box(Prop::MarginLeft) + Box(Prop::BorderLeftWidth);
+    contentRefY = refY + TopOffset + marginTop + Box(Prop::BorderTopWidth);
+    contentRefX = refX + LeftOffset + Box(Prop::MarginLeft) + Box(Prop::BorderLeftWidth);
   }
   int32_t contentMax = 0;
   ContentCell->Layout(canvas, contentX, contentY, contentRefX, contentRefY, ContentWidth, contentHeight,
                       contentFallback, contentMax, position);
   PositionCount = position - FirstPosition;
   if (Positioning == 0)
-    maxWidth = TPageLength(contentMax) + RightMPB() + ContentLeftOffset;
+    maxWidth = contentMax + RightMPB() + ContentLeftOffset;
   else
     maxWidth = TPageLength(contentMax) + LeftMPB() + RightMPB() + LeftOffset - Box(Prop::MarginRight) - x;
 
   ContentBottom =
-      std::max<int32_t>(ContentTopY, TPageLength(ContentCell->ContentBottomY) - (Positioning == 2 ? TopOffset : 0));
-  if ((KeepWidth && height > 3) || TPageLength(ContentTopY) + height > ContentBottom)
-    ContentBottom = TPageLength(ContentTopY) + height;
-  if (Positioning == 1) ContentBottom = std::max(ContentBottom, FOwnFloats->ImageBottom());
-  const int32_t paddingBorderBottom = TPageLength(Box(Prop::PaddingBottom)) + Box(Prop::BorderBottomWidth);
-  ContentBottomY = TPageLength(ContentBottom) + paddingBorderBottom + Box(Prop::MarginBottom);
-  PaintBottomY = TPageLength(std::max(ContentBottom, ContentCell->PaintBottomY)) + paddingBorderBottom;
-  int32_t result = TPageLength(ContentBottomY) - y;
+      std::max<int32_t>(ContentTopY, ContentCell->ContentBottomY - (Positioning == 2 ? int32_t{TopOffset} : 0));
+  if ((KeepWidth && height > 3) || ContentTopY + height > ContentBottom) ContentBottom = ContentTopY + height;
+  if (Positioning == 1) ContentBottom = std::max<int32_t>(ContentBottom, FOwnFloats->ImageBottom());
+  const TLength paddingBorderBottom = Box(Prop::PaddingBottom) + Box(Prop::BorderBottomWidth);
+  ContentBottomY = ContentBottom + paddingBorderBottom + Box(Prop::MarginBottom);
+  PaintBottomY = std::max(ContentBottom, ContentCell->PaintBottomY) + paddingBorderBottom;
+  int32_t result = ContentBottomY - y;
   FetchBackground();
   Height = result;
   contentFloats->DeleteRight(rightRecord);
   contentFloats->DeleteLeft(leftRecord);
   contentFloats->CurrentOwner = savedOwner;
   if (Float != 0 || Positioning == 1) {
-    PaintHeight = Positioning == 1 ? 0 : Height;
+    PaintHeight = Positioning == 1 ? TLength(0) : Height;
     if (Float == ALeft)
-      AddFloatIndent(floats, y, TPageLength(contentX) + ContentWidth + RightMPB(), TPageLength(PaintBottomY) - y,
-                     ALeft);
+      AddFloatIndent(floats, y, contentX + ContentWidth + RightMPB(), PaintBottomY - y, ALeft);
     else if (Float == ARight)
-      AddFloatIndent(floats, y, TPageLength(LeftMPB()) + RightMPB() + ContentWidth, TPageLength(PaintBottomY) - y,
-                     ARight);
+      AddFloatIndent(floats, y, LeftMPB() + RightMPB() + ContentWidth, PaintBottomY - y, ARight);
     Height = 0;
     result = 0;
   } else {
@@ -475,13 +469,13 @@ int32_t TBlock::Paint(TCanvas* canvas, const TRect& clip, IndentManager* floats,
     const int32_t marginTop = Box(Prop::MarginTop);
     if (BreakBefore) {
       if (!d->FirstPageItem && LayoutY + marginTop > pageTop) {
-        d->PageBottom = std::min(d->PageBottom, LayoutY + marginTop);
+        d->PageBottom = std::min<int32_t>(d->PageBottom, LayoutY + marginTop);
         d->SkipPaint = true;
         return result;
       }
     } else if (KeepTogether) {
       if (LayoutY > pageTop && LayoutY + Height > d->PageBottom && PaintHeight - marginTop < pageHeight) {
-        d->PageBottom = std::min(d->PageBottom, LayoutY + marginTop);
+        d->PageBottom = std::min<int32_t>(d->PageBottom, LayoutY + marginTop);
         return result;
       }
     } else if (!BreakAfter) {
@@ -489,12 +483,12 @@ int32_t TBlock::Paint(TCanvas* canvas, const TRect& clip, IndentManager* floats,
         ThtmlTable* table = tableBlock->Table;
         if (!table->HasHeadFoot) {
           if (LayoutY > pageTop + pageHeight * 2 / 3 && LayoutY + Height > d->PageBottom && Height < pageHeight) {
-            d->PageBottom = std::min(d->PageBottom, LayoutY + marginTop);
+            d->PageBottom = std::min<int32_t>(d->PageBottom, LayoutY + marginTop);
             return result;
           }
         } else if (d->TableNestLevel == 0 && !d->PrintTable && LayoutY > pageTop) {
           const int32_t firstBody =
-              table->HeadRowCount < table->Rows->Count() ? table->Row(table->HeadRowCount)->RowHeight : 0;
+              table->HeadRowCount < table->Rows->Count() ? table->Row(table->HeadRowCount)->RowHeight : TLength(0);
           const int32_t needed = table->HeadHeight + table->FootHeight + firstBody;
           if (LayoutY + needed > d->PageBottom && needed < pageHeight) {
             const int32_t bottom = LayoutY + table->CellSpacing / 2;
@@ -514,11 +508,11 @@ int32_t TBlock::Paint(TCanvas* canvas, const TRect& clip, IndentManager* floats,
   if (Visibility == 1) return result;
   int32_t y = LayoutY;
   if (Positioning == 2) {
-    y = TPageLength(LayoutY) + TopOffset;
-    x = TPageLength(x) + LeftOffset;
+    y = LayoutY + TopOffset;
+    x = x + LeftOffset;
   } else if (Positioning == 1) {
-    y = TPageLength(refY) + TopOffset;
-    x = TPageLength(refX) + LeftOffset;
+    y = refY + TopOffset;
+    x = refX + LeftOffset;
   }
   PaintBox(canvas, clip, floats, x, y, refX, refY);
   return result;
@@ -527,7 +521,7 @@ int32_t TBlock::Paint(TCanvas* canvas, const TRect& clip, IndentManager* floats,
 void TBlock::PaintBox(TCanvas* canvas, const TRect& clip, IndentManager* floats, int32_t x, int32_t y, int32_t refX,
                       int32_t refY) {
   TSectionList* d = Document;
-  const int32_t boxX = Float != 0 ? x + ContentLeftOffset - LeftMPB() : x;
+  const int32_t boxX = Float != 0 ? x + ContentLeftOffset - LeftMPB() : TLength(x);
   TRect border;
   border.left = boxX + Box(Prop::MarginLeft);
   border.right = border.left + Box(Prop::BorderLeftWidth) + Box(Prop::PaddingLeft) + ContentWidth +
@@ -571,13 +565,13 @@ void TBlock::PaintBox(TCanvas* canvas, const TRect& clip, IndentManager* floats,
   contentFloats->CurrentOwner = this;
   int32_t childRefX = refX, childRefY = refY;
   if (Positioning == 2) {
-    childRefX = TPageLength(boxX) + Box(Prop::MarginLeft) + Box(Prop::BorderLeftWidth) + Box(Prop::PaddingLeft);
-    childRefY = TPageLength(y) + Box(Prop::MarginTop) + Box(Prop::BorderTopWidth) + Box(Prop::PaddingTop);
+    childRefX = boxX + Box(Prop::MarginLeft) + Box(Prop::BorderLeftWidth) + Box(Prop::PaddingLeft);
+    childRefY = y + Box(Prop::MarginTop) + Box(Prop::BorderTopWidth) + Box(Prop::PaddingTop);
   } else if (Positioning == 1) {
-    childRefX = TPageLength(boxX) + Box(Prop::MarginLeft) + Box(Prop::BorderLeftWidth);
-    childRefY = TPageLength(y) + Box(Prop::MarginTop) + Box(Prop::BorderTopWidth);
+    childRefX = boxX + Box(Prop::MarginLeft) + Box(Prop::BorderLeftWidth);
+    childRefY = y + Box(Prop::MarginTop) + Box(Prop::BorderTopWidth);
   }
-  PaintChildren(canvas, clip, TPageLength(x) + ContentLeftOffset, childRefX, childRefY);
+  PaintChildren(canvas, clip, x + ContentLeftOffset, childRefX, childRefY);
   contentFloats->CurrentOwner = savedOwner;
   contentClip.reset();
   PaintBorder(canvas, border, padding);
@@ -682,34 +676,33 @@ int32_t TBodyBlock::Layout(TCanvas* canvas, int32_t, int32_t y, int32_t, int32_t
   ConvertBox(availableWidth, availableHeight);
   for (int32_t i : {Prop::MarginLeft, Prop::MarginRight, Prop::Width})
     if (Box(i) == AutoLength) Box(i) = 0;
-  ContentWidth = TPageLength(floats->Width) - LeftMPB() - RightMPB();
-  const int32_t contentX = LeftMPB();
+  ContentWidth = floats->Width - LeftMPB() - RightMPB();
+  const TLength contentX = LeftMPB();
   ContentLeftOffset = contentX;
   ContentLeftX = contentX;
-  const int32_t marginTop = Box(Prop::MarginTop);
+  const TLength marginTop = Box(Prop::MarginTop);
   PaintTopY = marginTop;
   ContentCell->Floats = floats;
   TObject* const savedOwner = floats->CurrentOwner;
   floats->CurrentOwner = this;
   const int32_t leftRecord = floats->AddLeft(contentX, y);
-  const int32_t rightRecord = floats->AddRight(TPageLength(contentX) + ContentWidth, y);
-  ContentTopY = TPageLength(y) + marginTop + Box(Prop::PaddingTop) + Box(Prop::BorderTopWidth);
+  const int32_t rightRecord = floats->AddRight(contentX + ContentWidth, y);
+  ContentTopY = y + marginTop + Box(Prop::PaddingTop) + Box(Prop::BorderTopWidth);
   int32_t contentMax = 0;
   ContentCell->Layout(canvas, contentX, ContentTopY, 0, 0, ContentWidth,
-                      TPageLength(availableHeight) - marginTop - Box(Prop::MarginBottom), fallbackHeight, contentMax,
-                      position);
+                      availableHeight - marginTop - Box(Prop::MarginBottom), fallbackHeight, contentMax, position);
   PositionCount = position - FirstPosition;
   floats->DeleteRight(rightRecord);
   floats->DeleteLeft(leftRecord);
   floats->CurrentOwner = savedOwner;
   ContentBottom = std::max(ContentTopY, ContentCell->ContentBottomY);
-  const int32_t paddingBorderBottom = TPageLength(Box(Prop::PaddingBottom)) + Box(Prop::BorderBottomWidth);
-  ContentBottomY = TPageLength(ContentBottom) + paddingBorderBottom + Box(Prop::MarginBottom);
-  PaintBottomY = TPageLength(std::max(ContentBottom, ContentCell->PaintBottomY)) + paddingBorderBottom;
+  const TLength paddingBorderBottom = Box(Prop::PaddingBottom) + Box(Prop::BorderBottomWidth);
+  ContentBottomY = ContentBottom + paddingBorderBottom + Box(Prop::MarginBottom);
+  PaintBottomY = std::max(ContentBottom, ContentCell->PaintBottomY) + paddingBorderBottom;
   Height = TPageLength(PaintBottomY) + Box(Prop::MarginBottom) - y;
   PaintHeight = std::max<int32_t>(Height, TPageLength(floats->ImageBottom()) - y);
   // The content lies inside the padding and border too: a long word is scrolled to its end.
-  maxWidth = std::max<int32_t>(floats->Width, TPageLength(std::max(contentMax, ContentWidth)) + LeftMPB() + RightMPB());
+  maxWidth = std::max<int32_t>(floats->Width, std::max<int32_t>(contentMax, ContentWidth) + LeftMPB() + RightMPB());
   if (ZOrderList->Count() == 0) SortByZIndex();
   return Height;
 }
@@ -893,15 +886,14 @@ TSectionBase* THRBlock::CreateClone(TSectionList* document) const { return new T
 int32_t THRBlock::ResolveContentWidth(TCanvas*, int32_t availableWidth, int32_t, int32_t) {
   if (Positioning == 1) Align = 1;
   const int32_t lpb = LeftMPB(), rpb = RightMPB();
-  int32_t& width = Box(Prop::Width);
+  TLength& width = Box(Prop::Width);
   if (width == AutoLength || width <= 0)
     width = std::max(15, availableWidth - lpb - rpb);
   else
-    width = std::min(width, availableWidth - lpb - rpb);
+    width = std::min<int32_t>(width, availableWidth - lpb - rpb);
   const int32_t extra = availableWidth - (width + lpb + rpb);
-  if (Align != 1 && extra > 0)
-    Box(Prop::MarginLeft) = TPageLength(Box(Prop::MarginLeft)) + (Align == 2 ? extra / 2 : extra);
-  if (!Document->IsPrintCopy && Line) Line->Size = std::max(0, Box(Prop::Height));
+  if (Align != 1 && extra > 0) Box(Prop::MarginLeft) += Align == 2 ? extra / 2 : extra;
+  if (!Document->IsPrintCopy && Line) Line->Size = std::max<int32_t>(0, Box(Prop::Height));
   return width;
 }
 
@@ -1010,8 +1002,8 @@ void TTableBlock::WidthRange(TCanvas* canvas, int32_t& min, int32_t& max) {
 }
 
 int32_t TTableBlock::ResolveContentWidth(TCanvas* canvas, int32_t availableWidth, int32_t, int32_t) {
-  int32_t& left = Box(Prop::MarginLeft);
-  int32_t& right = Box(Prop::MarginRight);
+  TLength& left = Box(Prop::MarginLeft);
+  TLength& right = Box(Prop::MarginRight);
   if (InCaptionBlock) {
     left = right = 0;
   } else {
@@ -1038,8 +1030,9 @@ int32_t TTableBlock::ResolveContentWidth(TCanvas* canvas, int32_t availableWidth
     if (InCaptionBlock) {
       w = Table->GivenWidth;
     } else {
-      w = GiveTableWidth(canvas, *Table,
-                         WidthIsPercent ? MulDiv(availableWidth, TableWidth, 1000) - l - r : TableWidth - HorzPB());
+      w = GiveTableWidth(
+          canvas, *Table,
+          WidthIsPercent ? MulDiv(availableWidth, TableWidth, 1000) - l - r : int32_t{TableWidth - HorzPB()});
     }
   } else {
     w = AutoTableWidth(canvas, *Table, availableWidth - l - r);
@@ -1096,8 +1089,8 @@ void TTableBlock::RegisterPosition() {
 int32_t TTableBlock::TableWidthFor(TCanvas* canvas, int32_t availableWidth, int32_t captionMargins) {
   ConvertBox(availableWidth, 0);
   for (int32_t i : {Prop::MarginTop, Prop::MarginRight, Prop::MarginBottom, Prop::MarginLeft}) Box(i) = 0;
-  const int32_t l = TPageLength(Box(Prop::PaddingLeft)) + Box(Prop::BorderLeftWidth);
-  const int32_t r = TPageLength(Box(Prop::PaddingRight)) + Box(Prop::BorderRightWidth);
+  const TLength l = Box(Prop::PaddingLeft) + Box(Prop::BorderLeftWidth);
+  const TLength r = Box(Prop::PaddingRight) + Box(Prop::BorderRightWidth);
   Table->GivenWidth = 0;
   int32_t w = 0;
   if (TableWidth > 0) {
@@ -1107,7 +1100,7 @@ int32_t TTableBlock::TableWidthFor(TCanvas* canvas, int32_t availableWidth, int3
   } else {
     w = AutoTableWidth(canvas, *Table, availableWidth - l - r);
   }
-  return TPageLength(w) + l + r;
+  return w + l + r;
 }
 
 // ---- caption and table ----

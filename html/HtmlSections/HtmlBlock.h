@@ -56,12 +56,12 @@ class TBlock : public TSectionBase {
                                       int32_t autoCount);
 
   // The pixels of a box property, background colour to left.
-  int32_t Box(int32_t index) const { return FBox[index - TBoxValues::First]; }
-  int32_t& Box(int32_t index) { return FBox[index - TBoxValues::First]; }
+  TLength Box(int32_t index) const { return FBox[index - TBoxValues::First]; }
+  TLength& Box(int32_t index) { return FBox[index - TBoxValues::First]; }
   // margin, padding and border widths of the left side, the right side, and both.
-  int32_t LeftMPB() const;
-  int32_t RightMPB() const;
-  int32_t HorzPB() const;
+  TLength LeftMPB() const;
+  TLength RightMPB() const;
+  TLength HorzPB() const;
 
   TBlockCell* ContentCell;
   int32_t EmSize = 0, ExSize = 0;
@@ -79,15 +79,15 @@ class TBlock : public TSectionBase {
   TBoxValues BoxSource;
   TCellBasic* ContainingCell;
   std::string TagClass;
-  int32_t ContentWidth = 0;
-  int32_t ClearanceOffset = 0;
-  int32_t ContentLeftOffset = 0;
+  TLength ContentWidth = 0;
+  TLength ClearanceOffset = 0;
+  TLength ContentLeftOffset = 0;
   bool BackgroundImageNew = false;
   TImageObj* BackgroundImage = nullptr;
   TObject* TiledImage = nullptr;
   TBitmap* TiledMask = nullptr;
   TBitmap* WorkBitmap = nullptr;
-  int32_t TopOffset = 0, LeftOffset = 0;
+  TLength TopOffset = 0, LeftOffset = 0;
 
  private:
   TList FZOrderStore;  // in the block itself: one allocation less per block
@@ -95,7 +95,7 @@ class TBlock : public TSectionBase {
  public:
   TList* const ZOrderList = &FZOrderStore;
   bool BrushTiled = false;
-  int32_t ContentBottom = 0;
+  TLength ContentBottom = 0;
   std::string Title;
   TRect BorderRect{};
   IndentManager* OuterFloats = nullptr;
@@ -122,7 +122,7 @@ class TBlock : public TSectionBase {
  private:
   // Only the box properties' pixels, not a slot for every property: a page may hold a block for
   // each of tens of thousands of elements.
-  int32_t FBox[TBoxValues::Count] = {};
+  TLength FBox[TBoxValues::Count] = {};
 };
 
 class TBodyBlock : public TBlock {

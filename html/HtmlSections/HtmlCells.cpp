@@ -58,12 +58,12 @@ int32_t TCellBasic::LayoutSections(TCanvas* canvas, int32_t x, int32_t y, int32_
                                    int32_t& maxWidth, int32_t& position) {
   LayoutY = y;
   FirstPosition = position;
-  int32_t total = 0;
+  TLength total = 0;
   maxWidth = 0;
   for (int32_t i = 0; i < Count(); ++i) {
     int32_t sectionMax = 0;
-    total = TPageLength(total) + Section(i)->Layout(canvas, x, TPageLength(y) + total, refX, refY, availableWidth,
-                                                    availableHeight, fallbackHeight, Floats, sectionMax, position);
+    total += Section(i)->Layout(canvas, x, y + total, refX, refY, availableWidth, availableHeight, fallbackHeight,
+                                Floats, sectionMax, position);
     maxWidth = std::max(maxWidth, sectionMax);
   }
   PositionCount = position - FirstPosition;
@@ -214,7 +214,7 @@ int32_t TCell::Layout(TCanvas* canvas, int32_t y, int32_t availableWidth, int32_
   Floats->DeleteLeft(left);
   const int32_t bottom = Floats->ImageBottom();
   Floats->CurrentOwner = nullptr;
-  return std::max(h, bottom - LayoutY);
+  return std::max<int32_t>(h, bottom - LayoutY);
 }
 
 int32_t TCell::Paint(TCanvas* canvas, const TRect& clip, int32_t width, int32_t x, int32_t y, int32_t refX,
@@ -228,7 +228,7 @@ void TBlockCell::Layout(TCanvas* canvas, int32_t x, int32_t y, int32_t refX, int
                         int32_t availableHeight, int32_t fallbackHeight, int32_t& maxWidth, int32_t& position) {
   LayoutY = y;
   FirstPosition = position;
-  int32_t total = 0;
+  TLength total = 0;
   maxWidth = 0;
   ContentBottomY = 0;
   PaintTopY = 990000;
@@ -237,8 +237,8 @@ void TBlockCell::Layout(TCanvas* canvas, int32_t x, int32_t y, int32_t refX, int
   for (int32_t i = 0; i < Count(); ++i) {
     TSectionBase* s = Section(i);
     int32_t sectionMax = 0;
-    total = TPageLength(total) + s->Layout(canvas, x, TPageLength(y) + total, refX, refY, availableWidth,
-                                           availableHeight, fallbackHeight, Floats, sectionMax, position);
+    total += s->Layout(canvas, x, y + total, refX, refY, availableWidth, availableHeight, fallbackHeight, Floats,
+                       sectionMax, position);
     maxWidth = keepWidth ? availableWidth : std::max(maxWidth, sectionMax);
     auto* block = dynamic_cast<TBlock*>(s);
     if (!block || block->Positioning != 1) ContentBottomY = std::max(ContentBottomY, s->ContentBottomY);

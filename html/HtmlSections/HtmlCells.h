@@ -53,15 +53,15 @@ class TCellBasic : public TFreeList, public TPooledStorage {
   void CopySelection();
 
   TSectionList* Document;
-  int32_t LayoutY = 0;
+  TLength LayoutY = 0;
   IndentManager* Floats = nullptr;
   int32_t FirstPosition = 0;
   int32_t PositionCount = 0;
   bool HasBackground = false;
   uint32_t BackgroundColor = clNone;
-  int32_t ContentBottomY = 0;
-  int32_t PaintTopY = 0;
-  int32_t PaintBottomY = 0;
+  TLength ContentBottomY = 0;
+  TLength PaintTopY = 0;
+  TLength PaintBottomY = 0;
   std::string OwnerTag;
   TBlock* Block = nullptr;
 

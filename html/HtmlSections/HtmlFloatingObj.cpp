@@ -214,10 +214,10 @@ void TImageObj::ApplyProperties(TProperties* properties) {
   if (given(px.Values[Prop::MarginBottom])) VSpaceBottom = px.Values[Prop::MarginBottom];
   const bool border = properties->GetBorderStyle() != bssNone;
   if (border) {
-    HSpaceLeft = TPageLength(HSpaceLeft) + px.Values[Prop::BorderLeftWidth];
-    HSpaceRight = TPageLength(HSpaceRight) + px.Values[Prop::BorderRightWidth];
-    VSpaceTop = TPageLength(VSpaceTop) + px.Values[Prop::BorderTopWidth];
-    VSpaceBottom = TPageLength(VSpaceBottom) + px.Values[Prop::BorderBottomWidth];
+    HSpaceLeft += px.Values[Prop::BorderLeftWidth];
+    HSpaceRight += px.Values[Prop::BorderRightWidth];
+    VSpaceTop += px.Values[Prop::BorderTopWidth];
+    VSpaceBottom += px.Values[Prop::BorderBottomWidth];
   }
   auto size = [&](int32_t index, int32_t& given, bool& percent) {
     const TPropValue v = box.Values.Get(index);
@@ -373,8 +373,8 @@ void TImageObj::Layout(TSectionList* document, TCanvas* canvas, TFontObj* font, 
   }
   if (font && !font->UrlTarget->Url.empty() && !NoBorder) BorderSize = std::max(BorderSize, 1);
   // A picture's size may follow from a far-fetched ratio: it stays within the page.
-  ImageWidth = TPageLength(ImageWidth) + 2 * BorderSize;
-  ImageHeight = TPageLength(ImageHeight) + 2 * BorderSize;
+  ImageWidth += TLength(BorderSize) * 2;
+  ImageHeight += TLength(BorderSize) * 2;
 }
 
 void TImageObj::DrawInFlow(TCanvas* canvas, int32_t x, int32_t lineTopY, int32_t baselineY, TFontObj* font) {
@@ -620,8 +620,8 @@ bool TImageObjList::ObjectAt(int32_t x, int32_t y, TObject*& obj, int32_t& image
 
 void PlaceFloatingImage(IndentManager* floats, int32_t y, TFloatingObj* obj) {
   if (!obj) return;
-  const int32_t width = TPageLength(obj->ImageWidth) + obj->HSpaceLeft + obj->HSpaceRight;
-  const int32_t bottom = TPageLength(y) + obj->ImageHeight + obj->VSpaceTop + obj->VSpaceBottom;
+  const TLength width = obj->ImageWidth + obj->HSpaceLeft + obj->HSpaceRight;
+  const TLength bottom = y + obj->ImageHeight + obj->VSpaceTop + obj->VSpaceBottom;
   // The float stands at the edge the section's own block sees (its margins and padding count);
   // its record has no owner, so that every section of the cell flows around it.
   TObject* const owner = floats->CurrentOwner;
@@ -797,8 +797,8 @@ void TPanelObj::Layout(TSectionList*, TCanvas*, TFontObj*, int32_t availableWidt
     }
     ImageKnown = true;
   }
-  ImageWidth = std::clamp(ImageWidth, 0, kMaxPageExtent);
-  ImageHeight = std::clamp(ImageHeight, 0, kMaxPageExtent);
+  ImageWidth = std::clamp<int32_t>(ImageWidth, 0, kMaxPageExtent);
+  ImageHeight = std::clamp<int32_t>(ImageHeight, 0, kMaxPageExtent);
   if (!IsPrintCopy && ImageWidth > 0 && ImageHeight > 0)
     Panel->SetBounds(Panel->Left(), Panel->Top(), ImageWidth, ImageHeight);
 }
@@ -807,7 +807,7 @@ void TPanelObj::PrintPanelObject(TCanvas* canvas, int32_t x, int32_t y) {
   if (!Panel->PanelVisible) return;
   if (PanelPrintEvent && SourcePanel) {
     auto bitmap = std::make_unique<TBitmap>();
-    bitmap->SetSize(std::max(1, ImageWidth), std::max(1, ImageHeight));
+    bitmap->SetSize(std::max<int32_t>(1, ImageWidth), std::max<int32_t>(1, ImageHeight));
     const TRect old = SourcePanel->BoundsRect();
     SourcePanel->SetBounds(old.left, old.top, ImageWidth, ImageHeight);
     struct TSizeBack {

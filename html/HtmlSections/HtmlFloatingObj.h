@@ -12,6 +12,7 @@
 #include "html/HtmlDocument.h"
 #include "html/HtmlSections/HtmlSectionList.h"
 #include "html/HtmlShared/HtmlAttributes.h"
+#include "html/HtmlShared/HtmlExtent.h"
 #include "html/HtmlShared/HtmlFreeList.h"
 #include "html/HtmlShared/HtmlIDNames.h"
 #include "html/HtmlShared/HtmlImageMap.h"
@@ -45,17 +46,17 @@ class TFloatingObj : public TIDObject {
   void SetSpacing(int32_t hSpace);
 
   int32_t Pos = 0;
-  int32_t ImageHeight = 0, ImageWidth = 0;
+  TLength ImageHeight = 0, ImageWidth = 0;
   uint8_t ObjAlign = ABottom;
-  int32_t Indent = 0;
-  int32_t HSpaceLeft = 0, HSpaceRight = 0, VSpaceTop = 0, VSpaceBottom = 0;
+  TLength Indent = 0;
+  TLength HSpaceLeft = 0, HSpaceRight = 0, VSpaceTop = 0, VSpaceBottom = 0;
   int32_t SpecWidth = -1, SpecHeight = -1;
   bool PercentWidth = false, PercentHeight = false;
   std::string ImageTitle;
   std::string Alt;
   std::u16string AltW;
   bool ImageKnown = false;
-  int32_t DrawnY = 0, DrawnX = 0;
+  TLength DrawnY = 0, DrawnX = 0;
   bool NoBorder = false;
   int32_t BorderSize = 0;
 };

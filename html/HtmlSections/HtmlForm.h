@@ -10,6 +10,7 @@
 
 #include "html/HtmlShared/HtmlAttributes.h"
 #include "html/HtmlShared/HtmlCodePages.h"
+#include "html/HtmlShared/HtmlExtent.h"
 #include "html/HtmlShared/HtmlFreeList.h"
 #include "html/HtmlShared/HtmlIDNames.h"
 #include "html/HtmlStyles/HtmlProperties.h"
@@ -69,8 +70,8 @@ class TFormControlObj : public TIDObject {
   void FormControlExit(TObject* sender);
   void FormControlClick(TObject* sender);
   void ControlMouseMove(TObject* sender, TShiftState shift, int x, int y);
-  int32_t Width() { return TheControl ? TheControl->Width() : 0; }
-  int32_t Height() { return TheControl ? TheControl->Height() : 0; }
+  TLength Width() { return TheControl ? TheControl->Width() : 0; }
+  TLength Height() { return TheControl ? TheControl->Height() : 0; }
   // The control's window gets the look and events every control shares.
   void SetUpControl(TWinControl* control);
   std::string AttributeValue(const std::string& name) const;
@@ -86,7 +87,7 @@ class TFormControlObj : public TIDObject {
   ThtmlForm* MyForm;
   std::string Value, Name, ID;
   uint8_t FormAlign = ABottom;
-  int32_t HSpaceLeft = 0, HSpaceRight = 0, VSpaceTop = 1, VSpaceBottom = 1;
+  TLength HSpaceLeft = 0, HSpaceRight = 0, VSpaceTop = 1, VSpaceBottom = 1;
   int32_t BorderTop = 0, BorderBottom = 0;
   int32_t SpecHeight = 0, SpecWidth = 0;
   bool PercentWidth = false;

@@ -31,15 +31,15 @@ class LineRec : public TObject, public TPooledStorage {
   LineRec(const LineRec&) = delete;
   LineRec& operator=(const LineRec&) = delete;
   int32_t LineStart = 0;
-  int32_t SpaceBefore = 0, SpaceAfter = 0;
-  int32_t TextHeight = 0;
-  int32_t LineImageHeight = 0;
+  TLength SpaceBefore = 0, SpaceAfter = 0;
+  TLength TextHeight = 0;
+  TLength LineImageHeight = 0;
   int32_t CharCount = 0;
-  int32_t Descent = 0;
-  int32_t LineIndent = 0;
-  int32_t DrawX = 0;
-  int32_t DrawWidth = 0;
-  int32_t DrawY = 0;
+  TLength Descent = 0;
+  TLength LineIndent = 0;
+  TLength DrawX = 0;
+  TLength DrawWidth = 0;
+  TLength DrawY = 0;
   int32_t SpaceCount = 0;
   int32_t ExtraSpace = 0;
   // The flags beside the numbers, where they take no room of their own: every section of a long
@@ -47,8 +47,8 @@ class LineRec : public TObject, public TPooledStorage {
   bool FirstDraw = false;
   bool EndsInSoftHyphen = false;
   TFreeList* BorderPieces = nullptr;
-  int32_t FirstX = 0;
-  int32_t Height() const { return SpaceBefore + TextHeight + SpaceAfter; }
+  TLength FirstX = 0;
+  TLength Height() const { return SpaceBefore + TextHeight + SpaceAfter; }
   // Back to a new line's values, so that a layout can take it again.
   void Reset();
 };

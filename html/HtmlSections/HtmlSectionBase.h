@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "html/HtmlShared/HtmlExtent.h"
 #include "html/HtmlShared/HtmlIDNames.h"
 #include "html/HtmlShared/HtmlIndents.h"
 #include "html/HtmlShared/HtmlUrlTarget.h"
@@ -60,15 +61,15 @@ class TSectionBase : public TIDObject, public TPooledStorage {
 
   TBlock* OwnerBlock = nullptr;
   TSectionList* Document;
-  int32_t Height = 0;
-  int32_t PaintHeight = 0;
+  TLength Height = 0;
+  TLength PaintHeight = 0;
   int32_t FirstPosition = 0;
   int32_t PositionCount = 0;
   int32_t ZOrder = 0;
-  int32_t ContentTopY = NotLaidOutY;
-  int32_t ContentBottomY = 0;
-  int32_t ContentLeftX = 0;
-  int32_t PaintTopY = 0;
-  int32_t PaintBottomY = 0;
-  int32_t LayoutY = 0;
+  TLength ContentTopY = NotLaidOutY;
+  TLength ContentBottomY = 0;
+  TLength ContentLeftX = 0;
+  TLength PaintTopY = 0;
+  TLength PaintBottomY = 0;
+  TLength LayoutY = 0;
 };

@@ -69,17 +69,17 @@ int32_t TSection::DistanceToControl(int32_t index) const { return InlineControls
 int32_t TSection::MeasureUnits(TCanvas* canvas, int32_t start, int32_t count, int32_t overhangSign) {
   const int32_t length = static_cast<int32_t>(Text.size());
   count = std::min(count, length - start);
-  int32_t width = 0;
+  TLength width = 0;
   HDC dc = canvas->Handle();
   for (int32_t i = start; count > 0;) {
     if (TFloatingObj* obj = Text[static_cast<size_t>(i)] == ImgPan ? Images->FindImage(i) : nullptr) {
-      if (!obj->Floats()) width = TPageLength(width) + obj->ImageWidth + obj->HSpaceLeft + obj->HSpaceRight;
+      if (!obj->Floats()) width += obj->ImageWidth + obj->HSpaceLeft + obj->HSpaceRight;
       ++i;
       --count;
       continue;
     }
     if (TFormControlObj* control = Text[static_cast<size_t>(i)] == FmCtl ? InlineControls->FindAt(i) : nullptr) {
-      width = TPageLength(width) + control->Width() + control->HSpaceLeft + control->HSpaceRight;
+      width += control->Width() + control->HSpaceLeft + control->HSpaceRight;
       ++i;
       --count;
       continue;
@@ -88,7 +88,7 @@ int32_t TSection::MeasureUnits(TCanvas* canvas, int32_t start, int32_t count, in
     TMyFont::AssignToCanvas(*run->Font(), *canvas);
     const int32_t n = std::min({DistanceToImage(i), DistanceToControl(i), Fonts->GetFontCountAt(i, length), count});
     if (n <= 0) break;
-    width = TPageLength(width) + TextWidthW(dc, Text.data() + i, n) + overhangSign * run->Overhang;
+    width = width + TextWidthW(dc, Text.data() + i, n) + overhangSign * run->Overhang;
     i += n;
     count -= n;
   }
@@ -115,20 +115,21 @@ int32_t TSection::CountCharsInWidth(TCanvas* canvas, int32_t width, int32_t star
     return GCountCache.Count;
   const int32_t length = static_cast<int32_t>(Text.size());
   maxCount = std::min(maxCount, length - start);
-  int32_t used = 0, count = 0;
+  TLength used = 0;
+  int32_t count = 0;
   HDC dc = canvas->Handle();
   while (count < maxCount) {
     const int32_t i = start + count;
     TFontObj* run = Fonts->GetFontObjAt(i);
     TMyFont::AssignToCanvas(*run->Font(), *canvas);
     if (TFloatingObj* obj = Text[static_cast<size_t>(i)] == ImgPan ? Images->FindImage(i) : nullptr) {
-      if (!obj->Floats()) used = TPageLength(used) + obj->ImageWidth + obj->HSpaceLeft + obj->HSpaceRight;
+      if (!obj->Floats()) used += obj->ImageWidth + obj->HSpaceLeft + obj->HSpaceRight;
       if (width < used) break;
       ++count;
       continue;
     }
     if (TFormControlObj* control = Text[static_cast<size_t>(i)] == FmCtl ? InlineControls->FindAt(i) : nullptr) {
-      used = TPageLength(used) + control->Width() + control->HSpaceLeft + control->HSpaceRight;
+      used += control->Width() + control->HSpaceLeft + control->HSpaceRight;
       if (width < used) break;
       ++count;
       continue;
@@ -139,7 +140,7 @@ int32_t TSection::CountCharsInWidth(TCanvas* canvas, int32_t width, int32_t star
     const int32_t k = FitText(dc, Text.data() + i, n, width - used, extent);
     count += k;
     if (k < n || k == 0) break;
-    used = TPageLength(used) + extent;
+    used += extent;
   }
   count = std::min(count, maxCount);
   GCountCache = {this, start, width, maxCount, layoutCount, count};
@@ -193,7 +194,8 @@ int32_t TSection::CharsThatFit(TCanvas* canvas, int32_t start, int32_t maxCount,
   }
   const int32_t length = static_cast<int32_t>(Text.size());
   HDC dc = canvas->Handle();
-  int32_t used = 0, count = 0;
+  TLength used = 0;
+  int32_t count = 0;
   bool onlyFloats = true;
   while (count < maxCount) {
     const int32_t i = start + count;
@@ -209,7 +211,7 @@ int32_t TSection::CharsThatFit(TCanvas* canvas, int32_t start, int32_t maxCount,
         if (!onlyFloats) {
           deferredFloats.push_back(obj);
         } else {
-          used = TPageLength(used) + obj->HSpaceLeft + obj->ImageWidth + obj->HSpaceRight;
+          used += obj->HSpaceLeft + obj->ImageWidth + obj->HSpaceRight;
           if (used > available) {
             if (count < 1 && floats->GetNextWiderY(y) <= y) {
               PlaceFloatingImage(floats, y, obj);
@@ -222,13 +224,13 @@ int32_t TSection::CharsThatFit(TCanvas* canvas, int32_t start, int32_t maxCount,
           floatHeight = std::max(floatHeight, fullHeight);
         }
       } else {
-        used = TPageLength(used) + obj->ImageWidth + obj->HSpaceLeft + obj->HSpaceRight;
+        used += obj->ImageWidth + obj->HSpaceLeft + obj->HSpaceRight;
         onlyFloats = false;
         if (used > available) break;
       }
       k = 1;
     } else if (TFormControlObj* control = Text[static_cast<size_t>(i)] == FmCtl ? InlineControls->FindAt(i) : nullptr) {
-      used = TPageLength(used) + control->Width() + control->HSpaceLeft + control->HSpaceRight;
+      used += control->Width() + control->HSpaceLeft + control->HSpaceRight;
       onlyFloats = false;
       if (used > available) break;
       k = 1;
@@ -249,7 +251,7 @@ int32_t TSection::CharsThatFit(TCanvas* canvas, int32_t start, int32_t maxCount,
     count += k;
     if (isText) {
       if (k < n) break;
-      used = TPageLength(used) + extent;
+      used += extent;
       onlyFloats = false;
     }
   }
@@ -262,19 +264,19 @@ int32_t TSection::CharsThatFit(TCanvas* canvas, int32_t start, int32_t maxCount,
 struct TSection::TLayoutPass {
   // The room one line's text and objects take above and below.
   struct TLineSpace {
-    int32_t TextHeight = 0, Descent = 0, Before = 0, After = 0;
+    TLength TextHeight = 0, Descent = 0, Before = 0, After = 0;
   };
 
   TSection& S;
   TCanvas* Canvas;
   int32_t X;
-  int32_t Y;
+  TLength Y;
   IndentManager* Floats;
   int32_t MaxWidth = 0;
   int32_t Last = 0;           // index of the text's last unit
   bool Preformatted = false;  // lines are laid out whole, unbroken
   int32_t LineStart = 0;
-  int32_t Bottom = 0;  // lowest bottom of the floats placed so far
+  TLength Bottom = 0;  // lowest bottom of the floats placed so far
   bool Done = false;
   std::vector<TFloatingObj*> Deferred;
   TBreakSearch Breaks;
@@ -334,7 +336,7 @@ void TSection::TLayoutPass::LayOutObjects(int32_t availableWidth, int32_t availa
     TFloatingObj* obj = S.Images->Obj(i);
     obj->Layout(S.Document, Canvas, S.Fonts->GetFontObjAt(obj->Pos), w,
                 availableHeight == 0 ? fallbackHeight : availableHeight);
-    MaxWidth = std::max(MaxWidth, obj->ImageWidth);
+    MaxWidth = std::max<int32_t>(MaxWidth, obj->ImageWidth);
   }
   for (int32_t i = 0; i < S.InlineControls->Count(); ++i) {
     TFormControlObj* control = S.InlineControls->Control(i);
@@ -342,7 +344,7 @@ void TSection::TLayoutPass::LayOutObjects(int32_t availableWidth, int32_t availa
     if (!window) continue;
     if (control->PercentWidth) {
       const int32_t wanted = RoundInt(static_cast<double>(control->SpecWidth) * w / 100);
-      window->SetWidth(std::max(10, std::min(wanted, w - control->HSpaceLeft - control->HSpaceRight)));
+      window->SetWidth(std::max(10, std::min<int32_t>(wanted, w - control->HSpaceLeft - control->HSpaceRight)));
     }
     MaxWidth = std::max(MaxWidth, window->Width());
   }
@@ -361,7 +363,7 @@ void TSection::TLayoutPass::LayOutLines() {
       fit = S.CharsThatFit(Canvas, LineStart, remaining, Y, Floats, floatHeight, Deferred, Breaks);
       n = std::max(fit, 1);
     }
-    Bottom = std::max<int32_t>(Bottom, TPageLength(Y) + floatHeight);
+    Bottom = std::max<int32_t>(Bottom, Y + floatHeight);
     if (fit == 0) {
       // Nothing fits beside the floats here: the line goes below where they end.
       const int32_t gap = Floats->GetNextWiderY(Y) - Y;
@@ -388,8 +390,8 @@ void TSection::TLayoutPass::Spacer(int32_t gap) {
   line->LineImageHeight = gap;
   line->FirstDraw = S.Document->InlineList->Count() > 0;
   S.Lines->Add(line);
-  S.Height = TPageLength(S.Height) + gap;
-  Y = TPageLength(Y) + gap;
+  S.Height += gap;
+  Y += gap;
 }
 
 void TSection::TLayoutPass::SkipBlanks(int32_t& n, int32_t remaining) const {
@@ -495,10 +497,10 @@ void TSection::TLayoutPass::AddLine(int32_t n, int32_t floatHeight) {
   line->SpaceAfter = space.After;
   S.Lines->Add(line);
   LineStart += n;
-  S.Height = TPageLength(S.Height) + space.TextHeight + space.After + line->SpaceBefore;
-  const int32_t total = TPageLength(space.TextHeight) + space.After + space.Before;
-  Y = TPageLength(Y) + total;
-  line->LineImageHeight = std::max(total, floatHeight);
+  S.Height = S.Height + space.TextHeight + space.After + line->SpaceBefore;
+  const TLength total = space.TextHeight + space.After + space.Before;
+  Y += total;
+  line->LineImageHeight = std::max<int32_t>(total, floatHeight);
   PlaceDeferredFloats(line, total);
 }
 
@@ -523,8 +525,8 @@ TSection::TLayoutPass::TLineSpace TSection::TLayoutPass::TextSpace(int32_t n, bo
     int32_t runIndex = 0;
     S.Fonts->GetFontObjAt(s, runIndex);
     for (int32_t r = runIndex; r < S.Fonts->Count() && (r == runIndex || S.Fonts->Run(r)->Pos < s + n); ++r) {
-      space.TextHeight = std::max(space.TextHeight, S.Fonts->Run(r)->FontHeight);
-      space.Descent = std::max(space.Descent, S.Fonts->Run(r)->Descent);
+      space.TextHeight = std::max<int32_t>(space.TextHeight, S.Fonts->Run(r)->FontHeight);
+      space.Descent = std::max<int32_t>(space.Descent, S.Fonts->Run(r)->Descent);
     }
   }
   if (S.LineHeight >= 0) {
@@ -554,7 +556,7 @@ void TSection::TLayoutPass::ImagesSpace(int32_t n, TLineSpace& space) const {
           space.Descent = run->Descent;
         }
         const int32_t half = (h - space.TextHeight) / 2;
-        space.After = std::max(space.After, half);
+        space.After = std::max<int32_t>(space.After, half);
         space.Before = std::max(space.Before, h - space.TextHeight - half);
         break;
       }
@@ -581,7 +583,7 @@ void TSection::TLayoutPass::ControlsSpace(int32_t n, TLineSpace& space) const {
         break;
       case AMiddle: {
         const int32_t m = (h - space.TextHeight) / 2;
-        space.After = std::max(space.After, b + m);
+        space.After = std::max<int32_t>(space.After, b + m);
         space.Before = std::max(space.Before, h - space.TextHeight - m + t);
         break;
       }
@@ -633,8 +635,8 @@ void TSection::TLayoutPass::PlaceDeferredFloats(LineRec* line, int32_t total) {
   for (TFloatingObj* obj : Deferred) {
     PlaceFloatingImage(Floats, Y, obj);
     const int32_t f = obj->ImageHeight + obj->VSpaceTop + obj->VSpaceBottom;
-    line->LineImageHeight = std::max(line->LineImageHeight, total + f);
-    Bottom = std::max<int32_t>(Bottom, TPageLength(Y) + f);
+    line->LineImageHeight = std::max<int32_t>(line->LineImageHeight, total + f);
+    Bottom = std::max<int32_t>(Bottom, Y + f);
   }
   Deferred.clear();
 }
@@ -648,9 +650,9 @@ int32_t TSection::Layout(TCanvas* canvas, int32_t x, int32_t y, int32_t, int32_t
   TLayoutPass pass(*this, canvas, x, y, floats);
   const int32_t length = static_cast<int32_t>(Text.size());
   if (length == 0) {
-    const int32_t h = ClearGap(floats, y);
+    const TLength h = ClearGap(floats, y);
     PaintHeight = Height = h;
-    ContentBottomY = PaintBottomY = TPageLength(y) + h;
+    ContentBottomY = PaintBottomY = y + h;
     maxWidth = 0;
     return h;
   }
@@ -666,8 +668,8 @@ int32_t TSection::Layout(TCanvas* canvas, int32_t x, int32_t y, int32_t, int32_t
     *Document->FirstLineY = LayoutY + first->SpaceBefore + first->TextHeight - first->Descent;
   }
   PaintHeight = std::max(pass.Bottom - LayoutY, Height);
-  ContentBottomY = TPageLength(LayoutY) + Height;
-  PaintBottomY = TPageLength(LayoutY) + PaintHeight;
+  ContentBottomY = LayoutY + Height;
+  PaintBottomY = LayoutY + PaintHeight;
   TSectionList* d = Document;
   if (!d->IsPrintCopy && SectionNumber > 0 && SectionNumber % 50 == 0 && ProgressPass != d->LayoutCount &&
       d->SectionCount > 0 && d->Viewer)
@@ -687,22 +689,22 @@ void TSection::WidthRange(TCanvas* canvas, int32_t& min, int32_t& max) {
   min = max = 0;
   const int32_t length = static_cast<int32_t>(Text.size());
   if (length == 0) return;
-  int32_t floatsWidth = 0;
+  TLength floatsWidth = 0;
   for (int32_t i = 0; i < Images->Count(); ++i) {
     TFloatingObj* obj = Images->Obj(i);
     obj->Layout(Document, canvas, Fonts->GetFontObjAt(obj->Pos), 0, 0);
     if (obj->PercentWidth) continue;
     if (obj->Floats()) {
-      floatsWidth = TPageLength(floatsWidth) + obj->ImageWidth + obj->HSpaceLeft + obj->HSpaceRight;
+      floatsWidth += obj->ImageWidth + obj->HSpaceLeft + obj->HSpaceRight;
       if (obj->Pos < static_cast<int32_t>(BreakFlags.size())) BreakFlags[static_cast<size_t>(obj->Pos)] = 'y';
     } else {
-      min = std::max(min, obj->ImageWidth);
+      min = std::max<int32_t>(min, obj->ImageWidth);
     }
   }
   for (int32_t i = 0; i < InlineControls->Count(); ++i) {
     TFormControlObj* control = InlineControls->Control(i);
     if (!control->PercentWidth)
-      min = std::max<int32_t>(min, TPageLength(control->Width()) + control->HSpaceLeft + control->HSpaceRight);
+      min = std::max<int32_t>(min, control->Width() + control->HSpaceLeft + control->HSpaceRight);
   }
   auto withIndent = [&](int32_t width) -> int32_t {
     if (IndentPercent != 0) return CapExtent(static_cast<int64_t>(width) * 100 / (100 - IndentPercent));
@@ -718,7 +720,7 @@ void TSection::WidthRange(TCanvas* canvas, int32_t& min, int32_t& max) {
     widest = std::max(widest, width);
     start = end + 1;
   }
-  max = TPageLength(floatsWidth) + widest;
+  max = floatsWidth + widest;
   if (BreakWord) {
     for (int32_t i = 0; i < length; ++i) {
       int32_t width = TextWidth(canvas, i, 1, true);
@@ -757,7 +759,7 @@ void TSection::WidthRange(TCanvas* canvas, int32_t& min, int32_t& max) {
       }
     }
   }
-  min = std::max(min, floatsWidth);
+  min = std::max<int32_t>(min, floatsWidth);
   MinWidthCache = min;
   MaxWidthCache = max;
 }
@@ -772,7 +774,7 @@ int32_t TPreFormated::Layout(TCanvas* canvas, int32_t x, int32_t y, int32_t refX
     FirstPosition = position;
     Height = PaintHeight = Fonts->Run(0)->FontHeight;
     maxWidth = 0;
-    ContentBottomY = PaintBottomY = TPageLength(y) + Height;
+    ContentBottomY = PaintBottomY = y + Height;
     return Height;
   }
   if (BreakWord)

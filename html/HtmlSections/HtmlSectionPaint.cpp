@@ -145,7 +145,7 @@ struct TSection::TLineDrawing {
   int32_t Length;
   int32_t Baseline;
   int32_t LineTop;
-  int32_t CurX;
+  TLength CurX;
   int32_t TextY = 0;
   bool NewBaseline = true;
   bool FirstOnLine = true;
@@ -222,7 +222,7 @@ void TSection::TLineDrawing::DrawImage(TImageObj* image, int32_t i, TFontObj* ru
   if (!MeasureOnly) image->DrawInFlow(Canvas, CurX + image->HSpaceLeft, Y - Line->TextHeight, Baseline, run);
   const int32_t imageTop = image->BoxTop(Y - Line->TextHeight, Baseline, run);
   BordersAt(i, imageTop, imageTop + image->ImageHeight);
-  CurX = TPageLength(CurX) + image->ImageWidth + image->HSpaceLeft + image->HSpaceRight;
+  CurX += image->ImageWidth + image->HSpaceLeft + image->HSpaceRight;
   NewBaseline = true;
   FirstOnLine = false;
 }
@@ -260,7 +260,7 @@ void TSection::TLineDrawing::DrawPanel(TPanelObj* panel, int32_t i, TFontObj* ru
   panel->DrawnX = px;
   if (!panel->Floats()) {
     BordersAt(i, py + D->ScrollY, py + D->ScrollY + panel->ImageHeight);
-    CurX = TPageLength(CurX) + panel->ImageWidth + panel->HSpaceLeft + panel->HSpaceRight;
+    CurX += panel->ImageWidth + panel->HSpaceLeft + panel->HSpaceRight;
     FirstOnLine = false;
   }
 }
@@ -331,7 +331,7 @@ void TSection::TLineDrawing::DrawControl(TFormControlObj* control, int32_t i) {
     }
   }
   BordersAt(i, top + D->ScrollY, top + D->ScrollY + h);
-  CurX = TPageLength(CurX) + control->Width() + control->HSpaceLeft + control->HSpaceRight;
+  CurX += control->Width() + control->HSpaceLeft + control->HSpaceRight;
   NewBaseline = true;
   FirstOnLine = false;
 }
@@ -378,7 +378,7 @@ int32_t TSection::TLineDrawing::DrawTextPiece(int32_t i, TFontObj* run, int32_t 
     if (!MeasureOnly && !D->SkipPaint)
       TextOutLeftW(Dc, CurX, TextY, 0, nullptr, piece.data(), static_cast<int32_t>(piece.size()));
   }
-  CurX = TPageLength(CurX) + TextWidthW(Dc, piece.data(), static_cast<int32_t>(piece.size()));
+  CurX += TextWidthW(Dc, piece.data(), static_cast<int32_t>(piece.size()));
   if (!MeasureOnly && run->Focused && !D->IsPrintCopy)
     FocusMark(Rect(pieceLeft, TextY - run->Font()->tmHeight + run->Descent, CurX + 1, TextY + run->Descent));
   for (int32_t k = i + 1; k < i + n; ++k) BordersAt(k, fontTop, Baseline + run->Descent);
@@ -433,7 +433,7 @@ int32_t TSection::DrawLineText(TCanvas* canvas, IndentManager* floats, int32_t x
 void TSection::DrawLine(TCanvas* canvas, const TRect&, IndentManager* floats, int32_t x, int32_t& y, int32_t lineIndex,
                         int32_t selB, int32_t selE) {
   LineRec* line = Line(lineIndex);
-  y = TPageLength(y) + line->SpaceBefore + line->TextHeight;
+  y = y + line->SpaceBefore + line->TextHeight;
   if (line->FirstDraw) {
     LineBorders(line);
     if (line->BorderPieces && line->BorderPieces->Count() > 0) {
@@ -446,7 +446,7 @@ void TSection::DrawLine(TCanvas* canvas, const TRect&, IndentManager* floats, in
     PaintInlineBorder(static_cast<BorderRec*>(line->BorderPieces->Items(k)), canvas, x - line->FirstX,
                       Document->ScrollY, Document->Printing);
   if (line->CharCount > 0) DrawLineText(canvas, floats, x, y, lineIndex, selB, selE, false);
-  y = TPageLength(y) + line->SpaceAfter;
+  y = y + line->SpaceAfter;
   Document->FirstPageItem = false;
 }
 
@@ -479,7 +479,7 @@ int32_t TSection::Paint(TCanvas* canvas, const TRect& clip, IndentManager* float
     if (draw)
       DrawLine(canvas, clip, floats, x, y, i, selB, selE);
     else
-      y = TPageLength(y) + line->Height();
+      y = y + line->Height();
   }
   return result;
 }
@@ -565,8 +565,8 @@ int32_t TSection::PositionAt(TCanvas* canvas, int32_t x, int32_t y, int32_t& car
   int32_t top = ContentTopY, before = 0;
   for (int32_t i = 0; i < Lines->Count(); ++i) {
     LineRec* line = Line(i);
-    if (TPageLength(top) + line->Height() <= y) {
-      top = TPageLength(top) + line->Height();
+    if (top + line->Height() <= y) {
+      top = top + line->Height();
       before += line->CharCount;
       continue;
     }
@@ -608,12 +608,12 @@ bool TSection::PositionToPoint(TCanvas* canvas, int32_t position, int32_t& x, in
       x = line->DrawX;
       if (canvas) {
         ApplyJustification(canvas, line);
-        x = TPageLength(x) + TextWidth(canvas, line->LineStart, index - line->LineStart, false);
+        x = line->DrawX + TextWidth(canvas, line->LineStart, index - line->LineStart, false);
         SetTextJustification(canvas->Handle(), 0, 0);
       }
       return true;
     }
-    top = TPageLength(top) + line->Height();
+    top = top + line->Height();
   }
   return false;
 }

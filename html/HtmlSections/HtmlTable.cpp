@@ -361,7 +361,7 @@ void TCellObj::PaintCell(TCanvas* canvas, const TRect& clip, int32_t x, int32_t 
 
 int32_t TCellList::PaintRow(TCanvas* canvas, TSectionList* d, const TRect& clip, const std::vector<int32_t>& columnX,
                             int32_t x, int32_t y, int32_t cellSpacing, bool border, uint32_t light, uint32_t dark) {
-  const int32_t result = TPageLength(y) + RowHeight;
+  const int32_t result = y + RowHeight;
   if (d->Printing) {
     const int32_t pageTop = clip.top + d->ScrollY;
     const int32_t pageHeight = clip.bottom - clip.top;
@@ -622,9 +622,9 @@ void ForEachCellBySpan(ThtmlTable& table, TVisit visit) {
 void CellWidthRange(TCanvas* canvas, TCellObj& cell, int32_t cellSpacing, int32_t& min, int32_t& max) {
   min = max = 0;
   cell.Cell->WidthRange(canvas, min, max);
-  const int32_t e = cell.HPad + cellSpacing;
-  min = TPageLength(min) + e;
-  max = TPageLength(max) + e;
+  const TLength e = cell.HPad + cellSpacing;
+  min = min + e;
+  max = max + e;
 }
 }  // namespace
 
@@ -643,10 +643,10 @@ void ThtmlTable::ColumnMinMax(TCanvas* canvas, int32_t& totalMin, int32_t& total
       return;
     }
     if (cell->SpecWidth > 0 && !cell->WidthIsPercent) min = max = std::max(min, cell->SpecWidth);
-    int32_t m = 0, mm = 0;
+    TLength m = 0, mm = 0;
     for (int32_t k = c; k < last; ++k) {
-      m = TPageLength(m) + MinWidths[k];
-      mm = TPageLength(mm) + MaxWidths[k];
+      m += MinWidths[k];
+      mm += MaxWidths[k];
     }
     // Columns narrower together than the cell widen in proportion; the first alone takes it all
     // while none has a width yet.
@@ -685,18 +685,19 @@ void ThtmlTable::SpecifiedColumnWidths(TCanvas* canvas, int32_t& totalMin, int32
       return;
     }
     const int32_t last = std::min(c + span, ColumnCount);
-    int32_t m = 0, mm = 0, pp = 0, k0 = 0;
+    TLength m = 0, mm = 0;
+    int32_t pp = 0, k0 = 0;
     for (int32_t k = c; k < last; ++k) {
-      m = TPageLength(m) + MinWidths[k];
-      mm = TPageLength(mm) + MaxWidths[k];
+      m += MinWidths[k];
+      mm += MaxWidths[k];
       if (Percents[k] >= 1)
         pp += Percents[k];
       else
         ++k0;
     }
     if (c == 0 && last == ColumnCount) {
-      m = std::max(m, givenWidth);
-      mm = std::max(mm, givenWidth);
+      m = std::max<int32_t>(m, givenWidth);
+      mm = std::max<int32_t>(mm, givenWidth);
     }
     const int32_t dmin = min - m, dmax = max - mm;
     if (p > 0 || pp > 0) {
@@ -736,8 +737,8 @@ void ThtmlTable::WidthRange(TCanvas* canvas, int32_t& min, int32_t& max) {
     SpecifiedColumnWidths(canvas, min, max, GivenWidth);
   else
     ColumnMinMax(canvas, min, max);
-  min = std::max(min + CellSpacing, GivenWidth);
-  max = std::max(max + CellSpacing, GivenWidth);
+  min = std::max<int32_t>(min + CellSpacing, GivenWidth);
+  max = std::max<int32_t>(max + CellSpacing, GivenWidth);
 }
 
 void ThtmlTable::DistributeWidth(TCanvas* canvas, int32_t width, bool stretch) {
@@ -772,7 +773,8 @@ void ThtmlTable::DistributeWidth(TCanvas* canvas, int32_t width, bool stretch) {
 
 void ThtmlTable::WidthsForGivenWidth(int32_t w) {
   std::vector<bool> fixed(ColumnCount, false);
-  int32_t psum = 0, freeCount = 0, lastFree = -1, slack = 0;
+  int32_t psum = 0, freeCount = 0, lastFree = -1;
+  TLength slack = 0;
   for (int32_t i = 0; i < ColumnCount; ++i) {
     if (Percents[i] > 0) {
       const int32_t share = MulDiv(w, Percents[i], 1000);
@@ -787,7 +789,7 @@ void ThtmlTable::WidthsForGivenWidth(int32_t w) {
       Widths[i] = MinWidths[i];
       ++freeCount;
       lastFree = i;
-      slack = TPageLength(slack) + std::max(0, MaxWidths[i] - MinWidths[i]);
+      slack += std::max(0, MaxWidths[i] - MinWidths[i]);
     }
   }
   auto unfixedPercent = [&](int32_t i) { return Percents[i] > 0 && !fixed[i]; };
@@ -849,12 +851,13 @@ void ThtmlTable::WidthsForGivenWidth(int32_t w) {
 void ThtmlTable::WidthsWithPercentColumns(int32_t totalMin, int32_t totalMax, int32_t w) {
   int32_t psum = SumExtent(Percents);
   if ((psum >= 1 && psum <= 1000) || GivenWidth > 0) {
-    int32_t a = 0, n = 0;
+    int32_t a = 0;
+    TLength n = 0;
     for (int32_t i = 0; i < ColumnCount; ++i) {
       if (Percents[i] > 0)
         a = std::max(a, MulDiv(MaxWidths[i], 1000, Percents[i]));
       else
-        n = TPageLength(n) + MaxWidths[i];
+        n += MaxWidths[i];
     }
     const int32_t b = psum > 999 ? (n < 1 ? 0 : 30000) : MulDiv(n, 1000, 1000 - psum);
     const int32_t need = std::max(a, b);
@@ -867,19 +870,19 @@ void ThtmlTable::WidthsWithPercentColumns(int32_t totalMin, int32_t totalMax, in
     }
     int32_t previous = 268435455;
     for (;;) {
-      int32_t s = 0, dsum = 0;
+      TLength s = 0, dsum = 0;
       bool any = false;
       for (int32_t i = 0; i < ColumnCount; ++i) {
         if (Percents[i] <= 0) {
-          s = TPageLength(s) + MinWidths[i];
+          s += MinWidths[i];
           continue;
         }
         const int32_t share = MulDiv(w, Percents[i], 1000);
         if (share < MinWidths[i]) {
           Percents[i] = 0;
-          s = TPageLength(s) + MinWidths[i];
+          s += MinWidths[i];
         } else {
-          dsum = TPageLength(dsum) + share;
+          dsum += share;
           any = true;
         }
       }
@@ -963,7 +966,7 @@ class TRowRanges {
 void ThtmlTable::ComputeRowHeights(TCanvas* canvas, int32_t availableHeight) {
   const int32_t h = availableHeight - CellSpacing;
   const int32_t rows = Rows->Count();
-  const int32_t hAvail = std::max(0, h - CapExtent(int64_t{rows} * CellSpacing));
+  const int32_t hAvail = std::max<int32_t>(0, h - CellSpacing * rows);
   // A cell's content laid out at its width for the height it asks; the height it needs (with its
   // padding) raises f, the height it asks for raises the desired height d.
   auto measure = [&](TCellObj& cell, int32_t& f, int32_t& d, bool& specified) {
@@ -972,9 +975,9 @@ void ThtmlTable::ComputeRowHeights(TCanvas* canvas, int32_t availableHeight) {
                       : rows == 1                  ? hAvail
                                                    : 0;
     int32_t scratch = 0, max = 0;
-    cell.ContentHeight =
-        cell.Cell->Layout(canvas, 0, cell.Width - cell.HPad - CellSpacing, std::max(0, g - cell.VPad), 0, max, scratch);
-    f = std::max(f, cell.ContentHeight + cell.VPad);
+    cell.ContentHeight = cell.Cell->Layout(canvas, 0, cell.Width - cell.HPad - CellSpacing,
+                                           std::max<int32_t>(0, g - cell.VPad), 0, max, scratch);
+    f = std::max<int32_t>(f, cell.ContentHeight + cell.VPad);
     if (cell.SpecHeight > 0) {
       f = std::max(f, cell.SpecHeight);
       specified = true;
@@ -1053,11 +1056,11 @@ void ThtmlTable::ComputeRowHeights(TCanvas* canvas, int32_t availableHeight) {
     }
   if (smin < h && sdes < h) {
     if (freeRows == 0) {
-      int32_t used = 0;
+      TLength used = 0;
       for (int32_t r = 0; r < rows - 1; ++r) {
         // Rows that ask for nothing share nothing: no division by a zero sum.
         RowHeights[r] = sdes > 0 ? RoundInt(static_cast<double>(desired[r]) * h / sdes) : 0;
-        used = TPageLength(used) + RowHeights[r];
+        used += RowHeights[r];
       }
       RowHeights[rows - 1] = h - used;
     } else {
@@ -1066,10 +1069,10 @@ void ThtmlTable::ComputeRowHeights(TCanvas* canvas, int32_t availableHeight) {
       RowHeights[lastFree] += (h - sdes) - each * freeRows;
     }
   } else if (smin < h) {
-    int32_t used = 0;
+    TLength used = 0;
     for (int32_t r = 0; r < rows - 1; ++r) {
       RowHeights[r] = minimum[r] + RoundInt(static_cast<double>(desired[r] - minimum[r]) * (h - smin) / (sdes - smin));
-      used = TPageLength(used) + RowHeights[r];
+      used += RowHeights[r];
     }
     RowHeights[rows - 1] = h - used;
   } else {
@@ -1129,18 +1132,18 @@ int32_t ThtmlTable::Layout(TCanvas* canvas, int32_t, int32_t y, int32_t, int32_t
     row->RowHeight = RowHeights[r];
     if (row->RowKind == 0) {
       ++HeadRowCount;
-      HeadHeight = TPageLength(HeadHeight) + row->RowHeight;
+      HeadHeight += row->RowHeight;
     } else if (row->RowKind == 2) {
       if (FootStartRow < 0) {
         FootStartRow = r;
         FootOffset = Height;
       }
-      FootHeight = TPageLength(FootHeight) + row->RowHeight;
+      FootHeight += row->RowHeight;
     } else {
       hasBody = true;
     }
     // A row that a span from above reaches into holds a place as high as the row.
-    row->RowSpanHeight = row->Spanned ? row->RowHeight : 0;
+    row->RowSpanHeight = row->Spanned ? row->RowHeight : TLength(0);
     TV_PROBE(ModelSteps, static_cast<uint64_t>(row->Count()) + 1);
     for (int32_t i = 0; i < row->Count(); ++i) {
       TCellObj* cell = row->Cell(i);
@@ -1151,36 +1154,36 @@ int32_t ThtmlTable::Layout(TCanvas* canvas, int32_t, int32_t y, int32_t, int32_t
           ColumnX[static_cast<size_t>(cell->Column + cell->ColSpan)] - ColumnX[static_cast<size_t>(cell->Column)];
       row->RowSpanHeight = std::max(row->RowSpanHeight, cell->Height);
     }
-    Height = TPageLength(Height) + row->RowHeight;
+    Height += row->RowHeight;
     const bool outermost = d->TableNestLevel == 1;
     if (outermost) d->TableCellPass = true;
     if (d->TableCellPass)
       for (int32_t i = 0; i < row->Count(); ++i)
         if (TCellObj* cell = row->Cell(i)) cell->LayoutContent(canvas, y, CellSpacing, position);
     if (outermost) d->TableCellPass = false;
-    y = TPageLength(y) + row->RowHeight;
+    y = y + row->RowHeight;
   }
   HasHeadFoot = hasBody && (HeadHeight > 0 || FootHeight > 0);
-  Height = TPageLength(Height) + CellSpacing;
+  Height += CellSpacing;
   TableHeight = Height;
   PositionCount = position - FirstPosition;
   maxWidth = TableWidth;
   PaintHeight = Height;
-  ContentBottomY = PaintBottomY = TPageLength(y) + CellSpacing;
-  if (firstLine) *firstLine = TPageLength(LayoutY) + Height;
+  ContentBottomY = PaintBottomY = y + CellSpacing;
+  if (firstLine) *firstLine = LayoutY + Height;
   return Height;
 }
 
 int32_t ThtmlTable::BevelTop() const {
   auto* block = dynamic_cast<TTableBlock*>(OwnerBlock);
   if (!block) return 0;
-  return block->Bevel ? BorderWidth : block->Box(Prop::BorderTopWidth);
+  return block->Bevel ? BorderWidth : int32_t{block->Box(Prop::BorderTopWidth)};
 }
 
 int32_t ThtmlTable::BevelBottom() const {
   auto* block = dynamic_cast<TTableBlock*>(OwnerBlock);
   if (!block) return 0;
-  return block->Bevel ? BorderWidth : block->Box(Prop::BorderBottomWidth);
+  return block->Bevel ? BorderWidth : int32_t{block->Box(Prop::BorderBottomWidth)};
 }
 
 int32_t ThtmlTable::PaintAllRows(TCanvas* canvas, const TRect& clip, int32_t x, int32_t y) {
@@ -1210,7 +1213,7 @@ void ThtmlTable::PaintRows(TCanvas* canvas, const TRect& clip, int32_t x, int32_
   TTablePartRec& rec = *PartRec;
   d->TablePart = &rec;
   const int32_t bottomBorder = BevelBottom(), topBorder = BevelTop();
-  const int32_t spacingOrOne = std::max(CellSpacing, 1);
+  const int32_t spacingOrOne = std::max<int32_t>(CellSpacing, 1);
   auto recordPart = [&] {
     PartBottom = d->PageBottom;
     if (FootStartRow >= 0) {
@@ -1234,7 +1237,7 @@ void ThtmlTable::PaintRows(TCanvas* canvas, const TRect& clip, int32_t x, int32_
       }
       const int32_t pageTop = clip.top + d->ScrollY;
       const int32_t pageHeight = clip.bottom - clip.top;
-      const int32_t firstBody = HeadRowCount < Rows->Count() ? Row(HeadRowCount)->RowHeight : 0;
+      const int32_t firstBody = HeadRowCount < Rows->Count() ? Row(HeadRowCount)->RowHeight : TLength(0);
       const int32_t needed = HeadHeight + FootHeight + firstBody;
       if (HasHeadFoot && y > pageTop && y + needed > d->PageBottom && needed < pageHeight) {
         const int32_t bottom = y + CellSpacing / 2;

@@ -42,9 +42,9 @@ class TCellObj : public TObject, public TPooledStorage {
   int32_t ColSpan = 1, RowSpan = 1;
   // The column the cell starts in, once the table's grid is built.
   int32_t Column = 0;
-  int32_t Width = 0, Height = 0, ContentHeight = 0;
+  TLength Width = 0, Height = 0, ContentHeight = 0;
   int32_t SpecHeight = 0, SpecHeightPercent = 0;
-  int32_t VOffset = 0;
+  TLength VOffset = 0;
   uint8_t VAlign = 2;
   int32_t SpecWidth = 0;
   bool WidthIsPercent = false;
@@ -52,7 +52,7 @@ class TCellObj : public TObject, public TPooledStorage {
   BackgroundPosition BackgroundPos;
   int32_t PadTop = -1, PadRight = -1, PadBottom = -1, PadLeft = -1;
   int32_t BorderTop = 0, BorderRight = 0, BorderBottom = 0, BorderLeft = 0;
-  int32_t HPad = 0, VPad = 0;
+  TLength HPad = 0, VPad = 0;
   uint8_t BorderStyle = 0;
   TCellObjCell* Cell;
   bool BackgroundImageNew = false;
@@ -82,9 +82,9 @@ class TCellList : public TFreeList, public TPooledStorage {
   int32_t PaintRow(TCanvas* canvas, TSectionList* document, const TRect& clip, const std::vector<int32_t>& columnX,
                    int32_t x, int32_t y, int32_t cellSpacing, bool border, uint32_t light, uint32_t dark);
 
-  int32_t RowHeight = 0;
+  TLength RowHeight = 0;
   int32_t SpecHeight = 0, SpecHeightPercent = 0;
-  int32_t RowSpanHeight = 0;
+  TLength RowSpanHeight = 0;
   bool HasBgColor = false;
   uint32_t BgColor = clNone;
   std::string BackgroundImageName;
@@ -158,23 +158,26 @@ class ThtmlTable : public TSectionBase {
   void PaintRowsOfKind(TCanvas* canvas, const TRect& clip, int32_t x, int32_t y, uint8_t kind);
 
   std::unique_ptr<TTablePartRec> PartRec;
-  int32_t HeadHeight = 0, HeadRowCount = 0, FootHeight = 0;
-  int32_t FootStartRow = -1, FootOffset = 0;
-  int32_t PartBottom = 0;
+  TLength HeadHeight = 0;
+  int32_t HeadRowCount = 0;
+  TLength FootHeight = 0;
+  int32_t FootStartRow = -1;
+  TLength FootOffset = 0;
+  TLength PartBottom = 0;
   bool HasHeadFoot = false;
   TFreeList* Rows;
   bool GridReady = false;
   int32_t BorderWidth = 0;
   bool Floating = false;
   int32_t ColumnCount = 0;
-  int32_t TableWidth = 0;
+  TLength TableWidth = 0;
   int32_t GivenWidth = 0;
   bool HasPixelWidths = false;
-  int32_t TableHeight = 0;
+  TLength TableHeight = 0;
   int32_t CellPadding = 1;
-  int32_t CellSpacing = 2;
+  TLength CellSpacing = 2;
   uint32_t BorderColorLight = clBtnHighlight, BorderColorDark = clBtnShadow;
-  int32_t TableLeftX = 0, TableTopY = 0;
+  TLength TableLeftX = 0, TableTopY = 0;
   bool HasBackground = false;
   uint32_t BackgroundColor = clNone;
   TFreeList* ColSpecs = nullptr;

@@ -56,6 +56,47 @@ class TPageLength {
   int64_t FSum;
 };
 
+// A length as the page's model stores it (tops, bottoms, heights, widths). It holds the 32-bit
+// value it is given, markers such as NotLaidOutY included, and reads back as that value. Every
+// sum, difference, negation and multiple it takes part in is held within the extent at once, so
+// a plain + or - between lengths never overflows, in whatever order it is written. A wider value
+// has no implicit way in: it is capped first (CapExtent), or summed as a TPageLength.
+class TLength {
+ public:
+  constexpr TLength() = default;
+  constexpr TLength(int32_t length) : FValue(length) {}
+  constexpr TLength(TPageLength sum) : FValue(sum) {}
+  TLength(int64_t) = delete;
+  TLength(uint32_t) = delete;
+  TLength(uint64_t) = delete;
+  constexpr operator int32_t() const { return FValue; }
+
+  friend constexpr TLength operator+(TLength a, TLength b) { return Held(int64_t{a.FValue} + b.FValue); }
+  friend constexpr TLength operator-(TLength a, TLength b) { return Held(int64_t{a.FValue} - b.FValue); }
+  friend constexpr TLength operator-(TLength a) { return Held(-int64_t{a.FValue}); }
+  // With a plain length on either side, so that the sum is the length's and not the built-in one.
+  friend constexpr TLength operator+(TLength a, int32_t b) { return a + TLength(b); }
+  friend constexpr TLength operator+(int32_t a, TLength b) { return TLength(a) + b; }
+  friend constexpr TLength operator-(TLength a, int32_t b) { return a - TLength(b); }
+  friend constexpr TLength operator-(int32_t a, TLength b) { return TLength(a) - b; }
+  // Widths spread over columns, or doubled for two sides.
+  friend constexpr TLength operator*(TLength a, int32_t n) { return Held(int64_t{a.FValue} * n); }
+  friend constexpr TLength operator*(int32_t n, TLength a) { return a * n; }
+  // Within a sum held once, a length is one more term.
+  friend constexpr TPageLength operator+(TPageLength a, TLength b) { return a + b.FValue; }
+  friend constexpr TPageLength operator+(TLength a, TPageLength b) { return a.FValue + b; }
+  friend constexpr TPageLength operator-(TPageLength a, TLength b) { return a - b.FValue; }
+  friend constexpr TPageLength operator-(TLength a, TPageLength b) { return a.FValue - b; }
+
+  constexpr TLength& operator+=(TLength b) { return *this = *this + b; }
+  constexpr TLength& operator-=(TLength b) { return *this = *this - b; }
+
+ private:
+  static constexpr TLength Held(int64_t sum) { return TLength(CapExtent(sum)); }
+
+  int32_t FValue = 0;
+};
+
 // The sum of a list of lengths, held within the extent.
 inline int32_t SumExtent(const std::vector<int32_t>& lengths) {
   return std::accumulate(lengths.begin(), lengths.end(), TPageLength(0));

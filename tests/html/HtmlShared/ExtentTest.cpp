@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 #include "html/HtmlShared.h"
@@ -63,6 +64,51 @@ TEST(ExtentTest, AListOfLengthsSumsWithinTheExtent) {
       {std::vector<int32_t>(1 << 16, kMost), E},
   };
   for (const TCase& c : cases) EXPECT_EQ(SumExtent(c.Lengths), c.Expected) << c.Lengths.size() << " lengths";
+}
+
+// A stored length takes a 32-bit value as it is and nothing wider without a cap; what it adds up
+// to is a length again, not a built-in sum that could wrap.
+static_assert(std::is_convertible_v<int32_t, TLength> && std::is_convertible_v<TLength, int32_t>);
+static_assert(!std::is_constructible_v<TLength, int64_t> && !std::is_constructible_v<TLength, uint64_t>);
+static_assert(!std::is_constructible_v<TLength, uint32_t> && !std::is_constructible_v<TLength, double>);
+static_assert(std::is_same_v<decltype(TLength() + 1), TLength> && std::is_same_v<decltype(1 - TLength()), TLength>);
+static_assert(std::is_same_v<decltype(2 * TLength()), TLength> && std::is_same_v<decltype(-TLength()), TLength>);
+static_assert(std::is_same_v<decltype(TPageLength(0) + TLength()), TPageLength>);
+static_assert(TLength(E) + 1 == E, "a length adds in constant expressions");
+
+// Each operation on stored lengths is held within [-E, E] as it is made, so a length that passes
+// the extent on the way stays at it (unlike one TPageLength sum). A marker past the extent reads
+// back as given until it takes part in a sum.
+TEST(ExtentTest, StoredLengthsHoldTheExtentAtEachOperation) {
+  struct TCase {
+    const char* Sum;
+    std::function<TLength()> Read;
+    int32_t Expected;
+  } const cases[] = {
+      {"1000 + 250 - 50", [] { return TLength(1000) + 250 - 50; }, 1200},
+      {"(E - 1) + 1", [] { return TLength(E - 1) + 1; }, E},
+      {"E + 1", [] { return TLength(E) + 1; }, E},
+      {"-E - 1", [] { return TLength(-E) - 1; }, -E},
+      {"INT32_MAX + INT32_MAX", [] { return TLength(kMost) + kMost; }, E},
+      {"INT32_MIN - INT32_MAX", [] { return TLength(kLeast) - kMost; }, -E},
+      {"0 - INT32_MIN", [] { return 0 - TLength(kLeast); }, E},
+      {"-INT32_MIN", [] { return -TLength(kLeast); }, E},
+      {"-E", [] { return -TLength(E); }, -E},
+      {"E + E - E", [] { return TLength(E) + E - E; }, 0},
+      {"(E - 10) + 100 - (E - 10)", [] { return TLength(E - 10) + 100 - (E - 10); }, 10},
+      {"(E / 2) x 2", [] { return TLength(E / 2) * 2; }, E},
+      {"(E / 2 + 1) x 2", [] { return TLength(E / 2 + 1) * 2; }, E},
+      {"3 x -2", [] { return TLength(3) * -2; }, -6},
+      {"-3 x E", [] { return -3 * TLength(E); }, -E},
+      {"INT32_MAX x INT32_MAX", [] { return TLength(kMost) * kMost; }, E},
+      {"999999999 as given", [] { return TLength(999999999); }, 999999999},
+      {"999999999 - 0", [] { return TLength(999999999) - 0; }, E},
+      {"(E - 5) += 10", [] { return TLength(E - 5) += 10; }, E},
+      {"E -= 3E", [] { return TLength(E) -= 3 * E; }, -E},
+      {"7 += 8, -= 20", [] { return (TLength(7) += 8) -= 20; }, -5},
+      {"E + E - E in one held sum", [] { return TLength(TPageLength(E) + TLength(E) - TLength(E)); }, E},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(int32_t{c.Read()}, c.Expected) << c.Sum;
 }
 
 }  // namespace
