@@ -149,7 +149,7 @@ void TrimFailedReports(const std::string& folder) {
 }
 
 bool SendByMail() {
-  TReportState& r = Report();
+  TReport& r = Report();
   bool execute = true;
   r.ActionAllowed = 1;
   RunAction(4, execute);
@@ -177,7 +177,7 @@ bool SendByMail() {
 }
 
 bool SendByWeb() {
-  TReportState& r = Report();
+  TReport& r = Report();
   bool execute = true;
   r.ActionAllowed = 1;
   RunAction(6, execute);
@@ -216,7 +216,7 @@ bool SendByWeb() {
 void SendReport() {
   // A faulting thread waits for the report while it is delivered, however slow the server.
   const TFaultReportBusy delivering;
-  TReportState& r = Report();
+  TReport& r = Report();
   BugClosedShown = 0;
   r.ActionAllowed = 1;
   r.AttachedFilesList->Clear();
@@ -262,7 +262,7 @@ void CheckAutoCrash() {
   DeleteForce(DeliveryFiles().Screenshot);
   if (IsInsideIDE()) return;
   const TZuroriZodModuleOptions& o = ReportOptions();
-  TStrings& times = *Report().RepeatedErrorTimes;
+  TStrings& times = *ReportHistory().RepeatedErrorTimes;
   if (o.RepeatedErrorAction == 0 || times.Count() != o.RepeatedErrorCount || times.Count() == 0) return;
   try {
     double last = ReadReportTime(times.Strings(times.Count() - 1));
@@ -333,7 +333,7 @@ TReportLock::TReportLock(bool waitForSendThreads) : FLock(GeneralLock(), std::de
 TReportLock::~TReportLock() { --tReportLockDepth; }
 
 void TSendThread::KeepRaisingThreadData() {
-  TReportState& r = Report();
+  TReport& r = Report();
   CloneExceptionRecord(r.CurrentExceptionRecord, FClone);
   r.ReportedObject = FClone.Object.get();
 }
@@ -350,7 +350,7 @@ void TSendThread::Execute() {
     } catch (...) {
       ReportInternalFailure("TSendThread");
     }
-    TReportState& r = Report();
+    TReport& r = Report();
     if (FClone.Object && r.ReportedObject == FClone.Object.get()) r.ReportedObject = nullptr;
     FreeClonedException(r.CurrentExceptionRecord, FClone);
   });
@@ -362,7 +362,7 @@ void TSendThread::Execute() {
 }
 
 void StartSendReport() {
-  TReportState& r = Report();
+  TReport& r = Report();
   if (!r.ReportRunsInline && (ReportOptions().SendFlags & 0x80)) {
     auto* thread = new TSendThread();
     thread->KeepRaisingThreadData();

@@ -401,7 +401,7 @@ struct TFilterChoice {
 };
 
 TFilterChoice ApplyFilters(TObject* object, uint8_t handlerInfo, const TExceptNotifyParams& params) {
-  TReportState& r = Report();
+  TReport& r = Report();
   TFilterChoice choice;
   r.FilterMessageText.clear();
   r.DialogKindInUse = ReportOptions().DialogKind;
@@ -426,7 +426,7 @@ TFilterChoice ApplyFilters(TObject* object, uint8_t handlerInfo, const TExceptNo
 // The raising thread's own creation stack, and then the other threads.
 void CollectCallStacks(TObject* object, uintptr_t address, TExceptNotifyParams& params, TZuroriZodThreadsList& snapshot,
                        const THeldThreads& held) {
-  TReportState& r = Report();
+  TReport& r = Report();
   r.CurrentCallStack.reset();
   if (params.CallStack) {
     r.CurrentCallStack = std::make_unique<TZuroriZodStackList>();
@@ -477,11 +477,6 @@ void RestoreMainWindow() {
 std::recursive_mutex& GeneralLock() {
   static auto* lock = new std::recursive_mutex;
   return *lock;
-}
-
-TReportState& Report() {
-  static auto* state = new TReportState;
-  return *state;
 }
 
 void SetReporterThread(TReporterThread which, uint32_t threadId) { gReporterThreads[which] = threadId; }
@@ -580,9 +575,9 @@ uint8_t HandleReportedException(TObject* object, uintptr_t address, bool isLangu
   const uint16_t previous = ReportOptions().BehaviourFlags;
   bool pump = !(ObjectInheritsFromName(object, "EStackOverflow") || ((previous & 1) && !(previous & 2)));
   const TReportLock general;
-  ++Report().ReportsInProgress;
+  ++ReportHistory().ReportsInProgress;
   struct TDone {
-    ~TDone() { --Report().ReportsInProgress; }
+    ~TDone() { --ReportHistory().ReportsInProgress; }
   } done;
   TRaiseState& raise = ThreadRaiseState();
   if (raise.InCentralHandler) return 0;
@@ -688,8 +683,8 @@ namespace {
 
 // The report's record and the options in force: those of the module the exception belongs to.
 void TakeReportOptions(TObject* object, uintptr_t address, uintptr_t module, const TExceptNotifyParams& params) {
-  TReportState& r = Report();
-  if (address) r.LastReportedRaiseAddress = address;
+  TReport& r = Report();
+  if (address) ReportHistory().LastReportedRaiseAddress = address;
   RefreshModuleInfo();
   const uintptr_t fallback = module == ReporterModuleHandle() ? MainModuleHandle() : ReporterModuleHandle();
   r.CurrentExceptionRecord = TZuroriZodExceptionRecord{};
@@ -715,7 +710,7 @@ void TakeReportOptions(TObject* object, uintptr_t address, uintptr_t module, con
 // The exception record the events see and the report's text; true when the report's windows
 // are the helper's (no thread runs the window system).
 bool ComposeReportRecord(const TExceptNotifyParams& params) {
-  TReportState& r = Report();
+  TReport& r = Report();
   r.PipelineStep = 6;
   r.ReporterHandles = 1;
   if (ReportOptions().LogFlags & 0x10) {
@@ -761,11 +756,12 @@ void AnnounceReport(uint8_t kind, const TExceptNotifyParams& params) {
 
 // The time of this error among the repeated ones, and the program's custom data as a section.
 void RecordRepeatAndCustomData() {
-  TReportState& r = Report();
+  TReport& r = Report();
   const TZuroriZodModuleOptions& options = ReportOptions();
   if (options.RepeatedErrorAction != 0) {
-    r.RepeatedErrorTimes->Add(DateTimeToStr(Now()));
-    while (r.RepeatedErrorTimes->Count() > options.RepeatedErrorCount) r.RepeatedErrorTimes->Delete(0);
+    TStrings& times = *ReportHistory().RepeatedErrorTimes;
+    times.Add(DateTimeToStr(Now()));
+    while (times.Count() > options.RepeatedErrorCount) times.Delete(0);
   }
   r.CustomDataList->Clear();
   RunInRaisingThread(DispatchCustomDataRequest);
@@ -790,7 +786,7 @@ std::string KeepReportInLog() {
 
 // The dialog of the report's kind between the action events, then the reproduce-steps box.
 void ShowReportWindows(bool viaHelper) {
-  TReportState& r = Report();
+  TReport& r = Report();
   const TZuroriZodModuleOptions& options = ReportOptions();
   r.PipelineStep = 11;
   if (!r.FilterChoseDialog) r.DialogKindInUse = options.DialogKind;
@@ -831,7 +827,7 @@ void ShowReportWindows(bool viaHelper) {
 // returns whether the report is sent. A tracker files the exception's type and message as the
 // report's header shows them (the system's record makes a fault's message).
 bool DeliverReport(TObject* object, const TExceptionRecord* osRecord, bool viaHelper, std::string& helperScreenshot) {
-  TReportState& r = Report();
+  TReport& r = Report();
   const TZuroriZodModuleOptions& options = ReportOptions();
   if (ReportIsToBeSent()) {
     // Delivery attaches it from here and deletes it at the end.
@@ -858,11 +854,11 @@ bool DeliverReport(TObject* object, const TExceptionRecord* osRecord, bool viaHe
 // sent. A raising thread held for the report goes on once the report is kept.
 bool HandleReport(TObject* object, const TExceptionRecord* osRecord, bool viaHelper, std::string& helperScreenshot,
                   THeldThreads& held) {
-  TReportState& r = Report();
+  TReport& r = Report();
   const TZuroriZodModuleOptions& options = ReportOptions();
   RecordRepeatAndCustomData();
   r.PipelineStep = 9;
-  ++r.ReportCount;
+  ++ReportHistory().ReportCount;
   r.PipelineStep = 10;
   const auto* exception = dynamic_cast<const Exception*>(object);
   r.LastMessageText = PrintableText(IsValidObject(object) && exception ? exception->Message() : "");
@@ -883,7 +879,7 @@ bool HandleReport(TObject* object, const TExceptionRecord* osRecord, bool viaHel
 uint8_t RunReportPipeline(TObject* object, uintptr_t address, bool isLanguageRaise, uint8_t handlerInfo,
                           uintptr_t module, uint8_t kind, TExceptNotifyParams& params) {
   (void)isLanguageRaise;
-  TReportState& r = Report();
+  TReport& r = Report();
   uint8_t result = 0;
   r.ReportStartTime = Now();
   r.ReportedObject = object;
@@ -983,7 +979,7 @@ void SetReportEnvironmentVariables() {
     SetEnvironmentVariable("_" + prefix + "ModuleDesc", info->Description);
     SetEnvironmentVariable("_" + prefix + "ModuleVer", info->Version);
   };
-  const TReportState& r = Report();
+  const TReport& r = Report();
   setModule("Main", GetModuleInfo(MainModuleHandle()));
   setModule("Except", GetModuleInfoOfAddress(r.CurrentExceptionRecord.ExceptionAddress));
   const auto* exception = dynamic_cast<const Exception*>(

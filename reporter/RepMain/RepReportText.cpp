@@ -373,7 +373,7 @@ void InsertSection(int32_t headerNumber, const std::function<void(TLogItem&)>& f
   std::string section;
   log.Finish(section);
   section += kCrLf;
-  TReportState& r = Report();
+  TReport& r = Report();
   const size_t at = r.ReportHeaderText.size() + 2;
   auto insert = [&](std::string& text) { text.insert(std::min(at, text.size()), section); };
   insert(r.BugReportText);
@@ -451,7 +451,7 @@ TReportThreadFacts ReportThreadFacts(uint32_t threadId) {
 }
 
 TReportInput GatherReportInput() {
-  TReportState& r = Report();
+  TReport& r = Report();
   TReportInput in;
   in.Options = &ReportOptions();
   in.ShowActiveControls = IsInteractiveApp();
@@ -475,7 +475,7 @@ TReportInput GatherReportInput() {
 }
 
 void BuildBugReportText() {
-  TReportState& r = Report();
+  TReport& r = Report();
   TReportInput in = GatherReportInput();
   in.Values = GatherHeaderValues();
   const TBugReportTexts texts = ComposeBugReport(in);
@@ -494,7 +494,7 @@ void BuildBugReportText() {
 std::string ReportLogFileName() { return ExpandVariables(ReportOptions().GetLogFileName("")); }
 
 void CheckDuplicateInLog(bool count) {
-  TReportState& r = Report();
+  TReport& r = Report();
   if (!(ReportOptions().LogFlags & 1)) {
     r.AlreadyLogged = 0;
     return;
@@ -545,7 +545,7 @@ void SaveOrKeepAside(TLogFile& log) {
 }  // namespace
 
 void SaveLogFile() {
-  TReportState& r = Report();
+  TReport& r = Report();
   const TZuroriZodModuleOptions& options = ReportOptions();
   r.ActionAllowed = 1;
   ClearLastReporterError();
@@ -587,7 +587,7 @@ void SaveLogFile() {
 }
 
 void UpdateLoggedReport(const std::string& logged) {
-  TReportState& r = Report();
+  TReport& r = Report();
   if (logged == r.BugReportText) return;
   // A stored report ends with its separator, and the line breaks a report ends with may have
   // come to stand before the next one: the texts compare without line breaks at either end.

@@ -328,7 +328,7 @@ void TrackerSendError(uint8_t result, const THTTPResponse& response) {
 }
 
 bool SendToTracker(TWebParams&) {
-  TReportState& r = Report();
+  TReport& r = Report();
   const TZuroriZodModuleOptions& o = ReportOptions();
   std::string attached = r.AttachedFilesList->Count() > 0 ? r.AttachedFilesList->Strings(0) : "";
   THTTPResponse response;

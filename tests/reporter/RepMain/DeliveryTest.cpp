@@ -157,8 +157,8 @@ TEST(FtpUpload, FilesGoToTheFolderUnderATimedName) {
 class DeliveryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TReportState& r = Report();
-    for (auto* list : {&r.AttachedFilesList, &r.CustomWebFieldsList, &r.RepeatedErrorTimes})
+    TReport& r = Report();
+    for (auto* list : {&r.AttachedFilesList, &r.CustomWebFieldsList, &ReportHistory().RepeatedErrorTimes})
       if (!*list) *list = std::make_unique<TStringList>();
     WriteTextFile(Root / "small.txt", "x");
     Server = std::make_unique<TLoopbackServer>("http", Root.Path());

@@ -413,7 +413,7 @@ TEST(ReportPieces, SmallTexts) {
 
 // The custom sections go behind the header into every copy of the report.
 TEST(CustomSections, TwoInsertionsAreBothNumberedEightAndEmptyNotesAddNothing) {
-  TReportState& r = Report();
+  TReport& r = Report();
   r.ReportHeaderText = Lines({"ZuroriZod 6.0.20", "", "Application:", "--------------", "  1.1 Name: demo"});
   const std::string rest = "Call Stack Information:\r\n-\r\n|x|\r\n";
   r.BugReportText = r.ReportHeaderText + "\r\n" + rest;
