@@ -99,8 +99,8 @@ void TagSafeCallException(TObject* object);
 bool IsIgnoredSafeCallException(const TObject* object);
 std::string GetFocusedControlClass();
 std::string GetFocusedControlText();
-void SetReportEnvironmentVariables();
-bool ReportIsToBeSent();
+void SetReportEnvironmentVariables(const TReport& report);
+bool ReportIsToBeSent(const TReport& report);
 void SetFilterMessage(const std::string& text);
 std::string GetReportMessage();
 

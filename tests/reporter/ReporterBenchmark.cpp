@@ -115,7 +115,7 @@ void BuildBugReportTextOf30Frames(benchmark::State& state) {
   RefreshModuleList();
   RefreshProcessList();
   for (auto _ : state) {
-    BuildBugReportText();
+    BuildBugReportText(r);
     benchmark::DoNotOptimize(r.BugReportText.data());
   }
   state.counters["bytes"] = static_cast<double>(r.BugReportText.size());
