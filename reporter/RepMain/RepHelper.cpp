@@ -583,7 +583,7 @@ void ServeReports(THelperChannel& channel) {
         postAction = end.PostAction;
         if (end.CopyToClipboard) CopyTextToClipboard(Report().BugReportText);
         DeliveryFiles().Screenshot = end.Screenshot;
-        if (end.Send) SendReport();
+        if (end.Send) SendReport(Report());
         // The picture was the program's last file in its report folder, which goes with it.
         if (!end.Screenshot.empty() && DeleteFile(end.Screenshot)) RemoveDir(ExtractFilePath(end.Screenshot));
         DeliveryFiles().Screenshot.clear();

@@ -312,7 +312,8 @@ class THeldThreads {
     const uint32_t id = entry.ThreadId;
     if (IsReporterThread(id)) return false;
     // The main thread runs the window system that shows the reporter's windows.
-    if (id == MainThreadID() && (Report().DialogKindInUse != 0 || (ReportOptions().SendFlags & 1))) return false;
+    if (id == MainThreadID() && (ReportInProgress()->DialogKindInUse != 0 || (ReportOptions().SendFlags & 1)))
+      return false;
     return FreezeThreadDuringReport(entry, ReportOptions());
   }
   template <typename Which>
@@ -573,6 +574,7 @@ uint8_t HandleReportedException(TObject* object, uintptr_t address, bool isLangu
   const uint16_t previous = ReportOptions().BehaviourFlags;
   bool pump = !(ObjectInheritsFromName(object, "EStackOverflow") || ((previous & 1) && !(previous & 2)));
   const TReportLock general;
+  TReport& report = *ReportInProgress();
   ++ReportHistory().ReportsInProgress;
   struct TDone {
     ~TDone() { --ReportHistory().ReportsInProgress; }
@@ -597,7 +599,7 @@ uint8_t HandleReportedException(TObject* object, uintptr_t address, bool isLangu
   // thread would wait for: its report runs here.
   const bool libraryPhase = IsDllModule(ReporterModuleHandle()) && (UnitsInitializing() || UnitsFinalizing());
   if (ObjectInheritsFromName(object, "EMemoryLeak") || IsReporterThread(self) || !thread || libraryPhase) {
-    Report().ReportRunsInline = 1;
+    report.ReportRunsInline = 1;
     gRaisingThreadId = self;
     gRaisingThreadRuns = true;
     if (!params.StackPointer && !params.StackBytes) params.StackPointer = raise.RaiseStackPointer;
@@ -609,7 +611,7 @@ uint8_t HandleReportedException(TObject* object, uintptr_t address, bool isLangu
     result = RunReportPipeline(object, address, isLanguageRaise, handlerInfo, module, kind, params);
     ClearCurrentException();
   } else {
-    Report().ReportRunsInline = 0;
+    report.ReportRunsInline = 0;
     const auto request = std::make_shared<TReportRequest>();
     request->Object = object;
     request->Address = address;
@@ -645,7 +647,7 @@ uint8_t HandleReportedException(TObject* object, uintptr_t address, bool isLangu
         // The main thread keeps the window system going for the reporter's windows of other
         // threads on every pass, also before a dialog painted and once pumping failed.
         if (self == MainThreadID()) ServiceWindowSystem();
-        if (self == MainThreadID() && pump && Report().DialogPainted.load())
+        if (self == MainThreadID() && pump && report.DialogPainted.load())
           pump = PumpInputWhileWaiting(quitDropped, quitCode);
         RunPendingCallback();
         Sleep(kWaitStepMs);
@@ -672,7 +674,7 @@ void ClearCurrentException() {
   raise.RaiseStackPointer = 0;
   raise.RaiseContext.ContextFlags = 0;
   raise.RaiseExceptionRecord = TExceptionRecord{};
-  Report().ActiveExceptionRecord = nullptr;
+  ReportInProgress()->ActiveExceptionRecord = nullptr;
 }
 
 // ---- Report pipeline ----
@@ -839,7 +841,7 @@ bool DeliverReport(TReport& r, TObject* object, const TExceptionRecord* osRecord
     CheckAutoCrash();
   } else {
     if (r.CopyToClipboardChosen) CopyTextToClipboard(r.BugReportText);
-    if (send) StartSendReport();
+    if (send) StartSendReport(r);
     if (!send || !(options.SendFlags & 0x80)) CheckAutoCrash();
   }
   return send;
@@ -1101,7 +1103,8 @@ void RunInRaisingThread(const std::function<void()>& callback) {
   const bool reportThread = self == gReporterThreads[rtException].load();
   if (reportThread && RunningRequestAbandoned()) throw TReportAbandoned();
   const uint32_t raising = gRaisingThreadId.load();
-  if (Report().ActiveExceptionRecord.load() && raising != 0 && raising != self && gRaisingThreadRuns.load()) {
+  if (ReportInProgress()->ActiveExceptionRecord.load() && raising != 0 && raising != self &&
+      gRaisingThreadRuns.load()) {
     gPendingCallback = &callback;
     while (gPendingCallback.load() != nullptr) {
       const std::function<void()>* posted = &callback;
