@@ -47,6 +47,7 @@
 #include "reporter/RepMain/RepObjects.h"
 #include "reporter/RepMain/RepPipeline.h"
 #include "reporter/RepMain/RepRegistry.h"
+#include "reporter/RepMain/RepReport.h"
 #include "reporter/RepMain/RepReportText.h"
 #include "reporter/RepMain/RepScreenshot.h"
 #include "reporter/RepMain/RepSendProgress.h"

@@ -7,7 +7,7 @@
 #include "platform/runtime/SysTime.h"
 #include "platform/runtime/SysUtils.h"
 #include "reporter/RepMain/RepInternalErrors.h"
-#include "reporter/RepMain/RepPipeline.h"
+#include "reporter/RepMain/RepReport.h"
 #include "reporter/RepMain/RepStartup.h"
 #include "reporter/RepMain/RepUtilities.h"
 
@@ -72,7 +72,7 @@ bool WriteWebErrorPage(const std::string& page) {
 
 void ShowWebErrorPage(const std::string&) {
   if (!IsWebApp()) return;
-  const TReportState& r = Report();
+  const TReport& r = Report();
   std::string page;
   ErrorHtmlWithOkButton(r.LastMessageText + "\r\nBug ID: " + r.ExceptionId, true, page);
   if (Lower(page).find(Lower(kOkButton)) == std::string::npos) page += kOkButton;

@@ -9,8 +9,8 @@
 #include "reporter/RepLogFile.h"
 #include "reporter/RepMain/RepDelivery.h"
 #include "reporter/RepMain/RepModuleInfo.h"
-#include "reporter/RepMain/RepPipeline.h"
 #include "reporter/RepMain/RepRegistry.h"
+#include "reporter/RepMain/RepReport.h"
 #include "reporter/RepMain/RepReportText.h"
 #include "reporter/RepMain/RepScreenshot.h"
 #include "reporter/RepMain/RepStartup.h"
@@ -55,7 +55,7 @@ std::string AttachmentName(const std::string& fileName) {
   return stem + name.substr(split);
 }
 
-void CollectAttachments(bool forMail, TStrings& list) {
+void CollectAttachments(const TReport& report, bool forMail, TStrings& list) {
   const TZuroriZodModuleOptions& options = ReportOptions();
   const TDeliveryFiles& files = DeliveryFiles();
   list.Clear();
@@ -65,7 +65,7 @@ void CollectAttachments(bool forMail, TStrings& list) {
   // A mail that carries the report in its body needs no copy of it.
   if (!(forMail && options.AppendToLog) && !files.TempLog.empty()) list.Add(files.TempLog);
   // The screenshot goes along only while the user keeps it chosen.
-  if (Report().AttachScreenshotChosen && !files.Screenshot.empty()) list.Add(files.Screenshot);
+  if (report.AttachScreenshotChosen && !files.Screenshot.empty()) list.Add(files.Screenshot);
   for (const std::string* file : {&files.LastHtmlPage, &files.XmlLog})
     if (!file->empty()) list.Add(*file);
 }

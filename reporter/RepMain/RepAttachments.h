@@ -6,6 +6,8 @@
 
 #include "platform/runtime/Lists.h"
 
+struct TReport;
+
 // The log's own file name, and the same with ".xml" when SendFlags bit 3 asks for the XML copy
 // (else empty); "BugReport.zip". All in ReportTempFolder().
 std::string TempLogFileName();
@@ -21,7 +23,7 @@ std::string AttachmentName(const std::string& fileName);
 // The files to send, in order: the options' extra attachments (separated by ";"), the log copy
 // (not for a mail that carries the report in its body), the screenshot while chosen, the last
 // web page, the XML copy.
-void CollectAttachments(bool forMail, TStrings& list);
+void CollectAttachments(const TReport& report, bool forMail, TStrings& list);
 // The XML export of the temporary log copy, when the options ask for it; raises when it cannot
 // be written.
 void WriteXmlLogCopy();

@@ -89,14 +89,16 @@ bool ReportEndsWithSeparator(const std::string& text) {
   return text.size() >= 6 && text.compare(text.size() - 6, 6, kSeparator) == 0;
 }
 
-std::string AppendedReportText() { return ReportOptions().AppendToLog ? kSeparator + Report().BugReportTextCopy : ""; }
+std::string AppendedReportText(const TReport& report) {
+  return ReportOptions().AppendToLog ? kSeparator + report.BugReportTextCopy : "";
+}
 
-void WriteTempLogCopy() {
+void WriteTempLogCopy(const TReport& report) {
   const std::string& file = DeliveryFiles().TempLog;
   if (file.empty()) return;
   try {
     TStringList text;
-    const std::string& copy = Report().BugReportTextCopy;
+    const std::string& copy = report.BugReportTextCopy;
     text.SetText(ReportEndsWithSeparator(copy) ? copy : copy + kSeparator);
     text.SaveToFile(file);
   } catch (const Exception&) {
@@ -110,9 +112,9 @@ void ZipAttachments(const std::string& archive, const std::string& password, con
   for (int32_t i = 0; i < list.Count(); ++i) writer.AddFile(list.Strings(i), ExtractFileName(list.Strings(i)));
 }
 
-void ZipForSending(bool forMail) {
-  TStrings& list = *Report().AttachedFilesList;
-  CollectAttachments(forMail, list);
+void ZipForSending(TReport& report, bool forMail) {
+  TStrings& list = *report.AttachedFilesList;
+  CollectAttachments(report, forMail, list);
   RunInRaisingThread(DispatchAttachedFilesRequest);
   for (int32_t i = 0; i < list.Count();)
     if (FileExists(list.Strings(i)))
@@ -148,8 +150,7 @@ void TrimFailedReports(const std::string& folder) {
   for (int32_t i = 0; i < names.Count() - 10; ++i) DeleteFile(base + names.Strings(i));
 }
 
-bool SendByMail() {
-  TReportState& r = Report();
+bool SendByMail(TReport& r) {
   bool execute = true;
   r.ActionAllowed = 1;
   RunAction(4, execute);
@@ -161,10 +162,10 @@ bool SendByMail() {
     if (o.MailMethod == 2 || o.MailMethod == 3) {
       StartSendProgress((o.SendFlags & 0x80) == 0);
       ok = SmtpSendToAll(o.MailMethod == 3, o.MailSender, o.MailServer, *r.AttachedFilesList, nullptr,
-                         o.MailBody + AppendedReportText(), o.MailSubject, o.MailRecipients, o.MailUserPassword,
+                         o.MailBody + AppendedReportText(r), o.MailSubject, o.MailRecipients, o.MailUserPassword,
                          o.MailUser, o.MailServerPort);
     } else {
-      ok = SendByMailProgram(o.MailRecipients, o.MailSubject, o.MailBody + AppendedReportText(), *r.AttachedFilesList);
+      ok = SendByMailProgram(o.MailRecipients, o.MailSubject, o.MailBody + AppendedReportText(r), *r.AttachedFilesList);
       if (!ok) ok = SendByMailtoShell(o.MailRecipients, o.MailSubject, o.MailBody);
     }
     r.ActionAllowed = ok ? 1 : 0;
@@ -176,8 +177,7 @@ bool SendByMail() {
   return result;
 }
 
-bool SendByWeb() {
-  TReportState& r = Report();
+bool SendByWeb(TReport& r) {
   bool execute = true;
   r.ActionAllowed = 1;
   RunAction(6, execute);
@@ -195,11 +195,11 @@ bool SendByWeb() {
     params.User = o.WebUser;
     params.Password = o.WebUserPassword;
     if (o.WebMethod == 1 || o.WebMethod == 2) {
-      result = SendByHttp(params);
+      result = SendByHttp(r, params);
     } else if (o.WebMethod == 3) {
-      result = SendByFtp(params);
+      result = SendByFtp(r, params);
     } else if (o.WebMethod >= 4 && o.WebMethod <= 6) {
-      result = SendToTracker(params);
+      result = SendToTracker(r, params);
     } else {
       // No such way out: the channel fails instead of reporting a delivery that never happened.
       result = false;
@@ -213,10 +213,9 @@ bool SendByWeb() {
   return result;
 }
 
-void SendReport() {
+void SendReport(TReport& r) {
   // A faulting thread waits for the report while it is delivered, however slow the server.
   const TFaultReportBusy delivering;
-  TReportState& r = Report();
   BugClosedShown = 0;
   r.ActionAllowed = 1;
   r.AttachedFilesList->Clear();
@@ -225,7 +224,7 @@ void SendReport() {
   TDeliveryFiles& files = DeliveryFiles();
   files.TempLog = TempLogFileName();
   files.XmlLog = XmlLogFileName();
-  WriteTempLogCopy();
+  WriteTempLogCopy(r);
   TScopeExit tempLog([&] { DeleteForce(files.TempLog); });
   TScopeExit lastPage([&] { DeleteForce(files.LastHtmlPage); });
   TScopeExit xmlLog([&] { DeleteForce(files.XmlLog); });
@@ -241,12 +240,12 @@ void SendReport() {
   TZuroriZodModuleOptions& o = ReportOptions();
   bool ok = true;
   if (o.MailMethod != 0) {
-    ZipForSending(true);
-    if (o.MailMethod != 0) ok = SendByMail() && ok;
+    ZipForSending(r, true);
+    if (o.MailMethod != 0) ok = SendByMail(r) && ok;
   }
   if (o.WebMethod != 0) {
-    if (o.MailMethod == 0 || o.AppendToLog) ZipForSending(false);
-    if (o.WebMethod != 0) ok = SendByWeb() && ok;
+    if (o.MailMethod == 0 || o.AppendToLog) ZipForSending(r, false);
+    if (o.WebMethod != 0) ok = SendByWeb(r) && ok;
   }
   if (!ok && (o.BehaviourFlags & 0x10)) CopyTextToClipboard(r.BugReportText);
   if ((o.SendFlags & 0x02) && !BugClosedShown)
@@ -262,7 +261,7 @@ void CheckAutoCrash() {
   DeleteForce(DeliveryFiles().Screenshot);
   if (IsInsideIDE()) return;
   const TZuroriZodModuleOptions& o = ReportOptions();
-  TStrings& times = *Report().RepeatedErrorTimes;
+  TStrings& times = *ReportHistory().RepeatedErrorTimes;
   if (o.RepeatedErrorAction == 0 || times.Count() != o.RepeatedErrorCount || times.Count() == 0) return;
   try {
     double last = ReadReportTime(times.Strings(times.Count() - 1));
@@ -273,13 +272,11 @@ void CheckAutoCrash() {
   }
 }
 
-void FreeCallStackList() { Report().CurrentCallStack.reset(); }
-
-void RunPostAction() {
-  if (Report().PostActionRequested) RestartOrTerminate(ReportOptions().TerminateButtonAction == 2);
+void RunPostAction(const TReport& report) {
+  if (report.PostActionRequested) RestartOrTerminate(ReportOptions().TerminateButtonAction == 2);
 }
 
-TSendThread::TSendThread() : TThread(true) {
+TSendThread::TSendThread(TReport& report) : TThread(true), FReport(report) {
   std::lock_guard waiting(gWaitingSendsLock);
   ++gWaitingSends;
 }
@@ -333,9 +330,8 @@ TReportLock::TReportLock(bool waitForSendThreads) : FLock(GeneralLock(), std::de
 TReportLock::~TReportLock() { --tReportLockDepth; }
 
 void TSendThread::KeepRaisingThreadData() {
-  TReportState& r = Report();
-  CloneExceptionRecord(r.CurrentExceptionRecord, FClone);
-  r.ReportedObject = FClone.Object.get();
+  CloneExceptionRecord(FReport.CurrentExceptionRecord, FClone);
+  FReport.ReportedObject = FClone.Object.get();
 }
 
 void TSendThread::Execute() {
@@ -345,31 +341,29 @@ void TSendThread::Execute() {
   TScopeExit end([this] {
     try {
       CheckAutoCrash();
-      FreeCallStackList();
-      RunPostAction();
+      FReport.CurrentCallStack.reset();
+      RunPostAction(FReport);
     } catch (...) {
       ReportInternalFailure("TSendThread");
     }
-    TReportState& r = Report();
-    if (FClone.Object && r.ReportedObject == FClone.Object.get()) r.ReportedObject = nullptr;
-    FreeClonedException(r.CurrentExceptionRecord, FClone);
+    if (FClone.Object && FReport.ReportedObject == FClone.Object.get()) FReport.ReportedObject = nullptr;
+    FreeClonedException(FReport.CurrentExceptionRecord, FClone);
   });
   try {
-    SendReport();
+    SendReport(FReport);
   } catch (...) {
     ReportInternalFailure("TSendThread.SendReport");
   }
 }
 
-void StartSendReport() {
-  TReportState& r = Report();
+void StartSendReport(TReport& r) {
   if (!r.ReportRunsInline && (ReportOptions().SendFlags & 0x80)) {
-    auto* thread = new TSendThread();
+    auto* thread = new TSendThread(r);
     thread->KeepRaisingThreadData();
     thread->SetFreeOnTerminate(true);
     thread->SetPriority(tpHighest);
     thread->Resume();
     return;
   }
-  SendReport();
+  SendReport(r);
 }

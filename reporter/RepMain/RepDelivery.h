@@ -12,6 +12,7 @@
 #include "platform/runtime/Threads.h"
 #include "platform/user/UserTypes.h"
 #include "reporter/RepMain/RepExceptionRecord.h"
+#include "reporter/RepMain/RepReport.h"
 
 // ---- Delivery: the report's way out ----
 
@@ -26,31 +27,31 @@ TDeliveryFiles& DeliveryFiles();
 // The message boxes of delivery (tests answer them).
 extern std::function<int(const std::string& text, const std::string& caption, UINT flags)> DeliveryMessageBox;
 
-void StartSendReport();
-void SendReport();
-bool SendByMail();
-bool SendByWeb();
-void ZipForSending(bool forMail);
+void StartSendReport(TReport& report);
+void SendReport(TReport& report);
+bool SendByMail(TReport& report);
+bool SendByWeb(TReport& report);
+void ZipForSending(TReport& report, bool forMail);
 void ZipAttachments(const std::string& archive, const std::string& password, const TStrings& list);
 // A name in the log's folder that no kept archive has yet ("BugReport_<time>.zip").
 std::string FailedReportZipName();
 // Keeps the ten newest "BugReport*.zip" of the folder.
 void TrimFailedReports(const std::string& folder);
-void WriteTempLogCopy();
+void WriteTempLogCopy(const TReport& report);
 bool ReportEndsWithSeparator(const std::string& text);
-std::string AppendedReportText();
+std::string AppendedReportText(const TReport& report);
 void CheckAutoCrash();
-void FreeCallStackList();
-void RunPostAction();
+void RunPostAction(const TReport& report);
 
 // Delivery in the background. It runs once the raising thread has gone on and freed its
 // exception, so the report's record is pointed at copies this thread owns and frees at its end.
+// It sends the report it was made for.
 // From its creation until it holds the general lock it counts as waiting for it (see
 // TReportLock).
 class TSendThread : public TThread {
  public:
   CLASS_INFO(TSendThread, TThread)
-  TSendThread();
+  explicit TSendThread(TReport& report);
   ~TSendThread() override;
   // Copies what the report's record borrows from the raising thread; before Resume.
   void KeepRaisingThreadData();
@@ -60,6 +61,7 @@ class TSendThread : public TThread {
 
  private:
   void TookGeneralLock();
+  TReport& FReport;
   TClonedException FClone;
   bool FWaitsForLock = true;
 };

@@ -44,7 +44,7 @@ bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST
 
 bool ActionButtonShown() {
   const TZuroriZodModuleOptions& o = DialogOptions();
-  return o.TerminateButtonAction != 0 && Report().ReportCount > o.TerminateButtonThreshold;
+  return o.TerminateButtonAction != 0 && ReportHistory().ReportCount > o.TerminateButtonThreshold;
 }
 
 // Reads a stored number; anything that is no number takes the default.
@@ -186,7 +186,7 @@ void SwitchDetailedMode(HWND dialog, bool expanded) {
 
 void Layout(HWND dialog, UINT kind, int cw, int ch) {
   TReporterDialogs& d = ReporterDialogs();
-  TReportState& r = Report();
+  TReport& r = Report();
   SetWindowPos(Item(dialog, kTabControl), nullptr, 4, 52, cw - 8, ch - 90 - gDd.CheckRowHeight,
                SWP_NOREDRAW | SWP_NOACTIVATE | SWP_NOZORDER);
   // The page repaints itself: only what lies around it is drawn again, so it does not flicker.
@@ -242,7 +242,7 @@ void Layout(HWND dialog, UINT kind, int cw, int ch) {
 
 void InitDialog(HWND dialog) {
   TReporterDialogs& d = ReporterDialogs();
-  TReportState& r = Report();
+  TReport& r = Report();
   const TZuroriZodModuleOptions& o = DialogOptions();
   d.DialogWindow = nullptr;
   gDd = TDetailed{};
@@ -422,7 +422,7 @@ INT_PTR OnDetailedNotify(HWND dialog, LPARAM lParam) {
 }
 
 INT_PTR OnDetailedCommand(HWND dialog, WPARAM wParam) {
-  TReportState& r = Report();
+  TReport& r = Report();
   TReporterDialogs& d = ReporterDialogs();
   switch (LOWORD(wParam)) {
     case IDCANCEL:
@@ -466,7 +466,7 @@ INT_PTR OnDetailedTimer(HWND dialog, WPARAM wParam) {
 
 // The user's choices go into the report and the options; the dialog's resources are freed.
 INT_PTR OnDetailedDestroy(HWND dialog) {
-  TReportState& r = Report();
+  TReport& r = Report();
   TReporterDialogs& d = ReporterDialogs();
   KillTimer(dialog, kPaintCheckTimer);
   StopAutoClose(dialog);

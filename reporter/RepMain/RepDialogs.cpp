@@ -500,7 +500,7 @@ void DrawDetailsLink(HDC dc) {
 }
 
 void CloseMsDialog(HWND dialog) {
-  TReportState& r = Report();
+  TReport& r = Report();
   TReporterDialogs& d = ReporterDialogs();
   // While the "Invalid email." box is open, a timer's or a second close waits for it.
   if (gEmailBoxOpen) return;
@@ -529,7 +529,7 @@ void CloseMsDialog(HWND dialog) {
 
 void MsInitDialog(HWND dialog) {
   TReporterDialogs& d = ReporterDialogs();
-  TReportState& r = Report();
+  TReport& r = Report();
   const TZuroriZodModuleOptions& o = DialogOptions();
   gTimerWarnedOfEmail = false;
   PrepareDialogFrame(dialog, false);
@@ -558,7 +558,7 @@ void MsInitDialog(HWND dialog) {
   PlaceMsLabel(dialog, 8, top, d.DialogBoldFont, false, title, 102, 356);
   int y = 59;
   PlaceMsLabel(dialog, 8, y, d.DialogBodyFont, true, GetReportMessage(), 103, 397);
-  if (o.TerminateButtonAction != 0 && r.ReportCount > o.TerminateButtonThreshold) {
+  if (o.TerminateButtonAction != 0 && ReportHistory().ReportCount > o.TerminateButtonThreshold) {
     y += 10;
     PlaceMsLabel(dialog, 8, y, d.DialogBodyFont, true, DialogText(o.TerminateButtonAction == 1 ? 28 : 27), 104, 397);
   } else {
@@ -637,7 +637,7 @@ void MsCancel(HWND dialog) {
 }  // namespace
 
 INT_PTR MsDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
-  TReportState& r = Report();
+  TReport& r = Report();
   TReporterDialogs& d = ReporterDialogs();
   if (IsUserActivity(msg, false)) ResetAutoClose();
   switch (msg) {
@@ -728,7 +728,7 @@ void DialogClosedAction() {
 }
 
 void ShowExceptionDialog(bool beep) {
-  TReportState& r = Report();
+  TReport& r = Report();
   TReporterDialogs& d = ReporterDialogs();
   d.DialogFailed = 0;
   // The detailed dialog's pages are rich-edit controls.
@@ -874,7 +874,7 @@ INT_PTR RequestDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
 }
 
 void AskReproduceSteps() {
-  TReportState& r = Report();
+  TReport& r = Report();
   const TZuroriZodModuleOptions& o = DialogOptions();
   r.DialogPainted = 0;
   if ((o.LogFlags & 2) && IsInteractiveApp() && !r.AlreadyLogged && (r.SendChosen || o.WriteLogFile) &&
@@ -1027,7 +1027,7 @@ void StartSendProgress(bool modal) {
 // dialogs is the reporter's error of the section "GUI" and does not stop the report. A report
 // given up meanwhile is no failure of the dialogs: it ends the report, dialog and all.
 void RunDialogLoop() {
-  TReportState& r = Report();
+  TReport& r = Report();
   try {
     r.DialogReshown = 0;
     bool beep = true;

@@ -91,7 +91,7 @@ void TFreezeThread::Execute() {
       continue;
     }
     // A report in progress holds the main thread as it means to: no probe counts then.
-    const bool reportActive = Report().ReportsInProgress.load() > 0;
+    const bool reportActive = ReportHistory().ReportsInProgress.load() > 0;
     if (detector.Feed(answered || reportActive, kProbeMs)) {
       FProbe->ReportFreeze();
       // A program that stays frozen is reported again after another period.

@@ -216,7 +216,7 @@ namespace {
 // The state's fields beside the report's, for copying either way: copy(state's, report's).
 template <typename Copy>
 void StateBesideReport(THelperReportState& s, Copy copy) {
-  TReportState& r = Report();
+  TReport& r = Report();
   TReporterDialogs& d = ReporterDialogs();
   copy(s.DialogKindInUse, r.DialogKindInUse);
   copy(s.SendChosen, r.SendChosen);
@@ -254,7 +254,7 @@ void ApplyHelperState(const THelperReportState& state) {
 }
 
 THelperPackage PackReport() {
-  const TReportState& r = Report();
+  const TReport& r = Report();
   THelperPackage p;
   TStringStream options;
   ReportOptions().SaveToStream(options);
@@ -273,7 +273,7 @@ THelperPackage PackReport() {
   p.FilterChoseDialog = r.FilterChoseDialog;
   p.AlreadyLogged = r.AlreadyLogged;
   p.KeptInLog = r.KeptInLog;
-  p.ReportCount = r.ReportCount;
+  p.ReportCount = ReportHistory().ReportCount;
   p.ReportStartTime = r.ReportStartTime;
   p.ExceptionAddress = r.CurrentExceptionRecord.ExceptionAddress;
   p.ThreadId = r.CurrentExceptionRecord.ThreadId;
@@ -307,7 +307,7 @@ THelperPackage PackReport() {
 }
 
 void UnpackReport(const THelperPackage& p) {
-  TReportState& r = Report();
+  TReport& r = Report();
   {
     TStringStream options(p.Options);
     const uint16_t saved = OptionsStreamVersion;
@@ -333,7 +333,7 @@ void UnpackReport(const THelperPackage& p) {
   r.FilterChoseDialog = p.FilterChoseDialog;
   r.AlreadyLogged = p.AlreadyLogged;
   r.KeptInLog = p.KeptInLog;
-  r.ReportCount = p.ReportCount;
+  ReportHistory().ReportCount = p.ReportCount;
   r.ReportStartTime = p.ReportStartTime;
   std::vector<TZuroriZodModuleInfo*> modules;
   if (TZuroriZodModulesList* registry = ModulesRegistry()) {
@@ -410,12 +410,12 @@ bool HelperWithReport() {
   THelperLink& link = Link();
   if (!link.Process || !link.Process->Running()) StartReporterHelper();
   if (!link.Process) return false;
-  if (link.HandedReport == Report().ReportCount) return true;
+  if (link.HandedReport == ReportHistory().ReportCount) return true;
   if (!link.Process->Channel().Send(hmReport, EncodeHelperPackage(PackReport()))) {
     DropHelper();
     return false;
   }
-  link.HandedReport = Report().ReportCount;
+  link.HandedReport = ReportHistory().ReportCount;
   link.DialogShown = false;
   return true;
 }
@@ -463,7 +463,7 @@ void StartReporterHelper() {
 void StopReporterHelper() { DropHelper(); }
 
 void HelperDialogLoop() {
-  TReportState& r = Report();
+  TReport& r = Report();
   THelperReportState answer;
   if (AskHelper(hmDialog, answer)) {
     ApplyHelperState(answer);
@@ -483,13 +483,13 @@ void HelperAskReproduceSteps() {
 }
 
 void EndReportWithHelper(bool send, bool endsAfterReport, const std::string& screenshot) {
-  const TReportState& r = Report();
+  const TReport& r = Report();
   const TZuroriZodModuleOptions& o = ReportOptions();
   const bool requested = r.PostActionRequested.load() != 0;
   uint8_t action = requested ? (o.TerminateButtonAction == 2 ? foRestart : foEnd) : foWaitOn;
   if (!endsAfterReport) {
     // A frozen main thread: the user's answer decides whether the program waits on.
-    const bool shown = Link().HandedReport == r.ReportCount && Link().DialogShown;
+    const bool shown = Link().HandedReport == ReportHistory().ReportCount && Link().DialogShown;
     const bool closedPlainly = shown && !requested && !r.ReportDialogCancelled;
     action = FreezeOutcome(shown, requested, o.TerminateButtonAction, r.ReportDialogCancelled,
                            closedPlainly && MainWindowAnswers(kFrozenCheckMs));
@@ -583,7 +583,7 @@ void ServeReports(THelperChannel& channel) {
         postAction = end.PostAction;
         if (end.CopyToClipboard) CopyTextToClipboard(Report().BugReportText);
         DeliveryFiles().Screenshot = end.Screenshot;
-        if (end.Send) SendReport();
+        if (end.Send) SendReport(Report());
         // The picture was the program's last file in its report folder, which goes with it.
         if (!end.Screenshot.empty() && DeleteFile(end.Screenshot)) RemoveDir(ExtractFilePath(end.Screenshot));
         DeliveryFiles().Screenshot.clear();

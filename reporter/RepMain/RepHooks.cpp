@@ -99,7 +99,7 @@ void ReportUncaught(const TUncaughtInfo& info) {
   std::unique_ptr<TObject> made;
   TObject* object = ReportObjectOf(info.Object, info.Type, made);
   const uintptr_t address = ThrowAddressOf(info.Object);
-  if (address != 0 && address == Report().LastReportedRaiseAddress) return;
+  if (address != 0 && address == ReportHistory().LastReportedRaiseAddress) return;
   if (object && !IsReportableObject(object)) return;
   TExceptNotifyParams params;
   if (!info.FramesIntact || synchronized) params.StackBytes = TakeStackCopy(GetCurrentThreadId(), address);

@@ -20,8 +20,8 @@
 #include "reporter/RepMain/RepLookup.h"
 #include "reporter/RepMain/RepMail.h"
 #include "reporter/RepMain/RepObjects.h"
-#include "reporter/RepMain/RepPipeline.h"
 #include "reporter/RepMain/RepRegistry.h"
+#include "reporter/RepMain/RepReport.h"
 #include "reporter/RepMain/RepSystemFacts.h"
 #include "reporter/RepMain/RepUtilities.h"
 

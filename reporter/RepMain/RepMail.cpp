@@ -16,7 +16,7 @@
 #include "reporter/RepMain/RepAttachments.h"
 #include "reporter/RepMain/RepDialogs.h"
 #include "reporter/RepMain/RepInternalErrors.h"
-#include "reporter/RepMain/RepPipeline.h"
+#include "reporter/RepMain/RepReport.h"
 #include "reporter/RepMain/RepSendProgress.h"
 #include "reporter/RepMain/RepSystemFacts.h"
 #include "reporter/RepMain/RepUtilities.h"

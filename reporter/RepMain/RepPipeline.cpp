@@ -312,7 +312,8 @@ class THeldThreads {
     const uint32_t id = entry.ThreadId;
     if (IsReporterThread(id)) return false;
     // The main thread runs the window system that shows the reporter's windows.
-    if (id == MainThreadID() && (Report().DialogKindInUse != 0 || (ReportOptions().SendFlags & 1))) return false;
+    if (id == MainThreadID() && (ReportInProgress()->DialogKindInUse != 0 || (ReportOptions().SendFlags & 1)))
+      return false;
     return FreezeThreadDuringReport(entry, ReportOptions());
   }
   template <typename Which>
@@ -379,17 +380,17 @@ void CaptureOtherThreads(TZuroriZodThreadsList& snapshot, uint32_t raisingThread
 // The module whose options the report uses: the one holding the address, else the given
 // one, else the fallback; with BehaviourFlags bit 3, the fallback (the program) when it has
 // reporter data.
-TZuroriZodModuleInfo* ChooseReportModule(uintptr_t address, uintptr_t module, uintptr_t fallback) {
+TZuroriZodModuleInfo* ChooseReportModule(TReport& r, uintptr_t address, uintptr_t module, uintptr_t fallback) {
   auto withData = [](TZuroriZodModuleInfo* info) { return info && info->DebugData; };
-  Report().PipelineStep = 101;
+  r.PipelineStep = 101;
   TZuroriZodModuleInfo* info = address ? GetModuleInfoOfAddress(address) : nullptr;
   if (!withData(info)) {
-    Report().PipelineStep = 102;
+    r.PipelineStep = 102;
     info = GetModuleInfo(module);
   }
   TZuroriZodModuleInfo* fallbackInfo = fallback ? GetModuleInfo(fallback) : nullptr;
   if (!info || (!withData(info) && fallbackInfo)) {
-    Report().PipelineStep = 103;
+    r.PipelineStep = 103;
     if (fallbackInfo) info = fallbackInfo;
   }
   return info;
@@ -400,8 +401,7 @@ struct TFilterChoice {
   uint8_t HandlerMode = 2, ActionMode = 0;
 };
 
-TFilterChoice ApplyFilters(TObject* object, uint8_t handlerInfo, const TExceptNotifyParams& params) {
-  TReportState& r = Report();
+TFilterChoice ApplyFilters(TReport& r, TObject* object, uint8_t handlerInfo, const TExceptNotifyParams& params) {
   TFilterChoice choice;
   r.FilterMessageText.clear();
   r.DialogKindInUse = ReportOptions().DialogKind;
@@ -424,9 +424,8 @@ TFilterChoice ApplyFilters(TObject* object, uint8_t handlerInfo, const TExceptNo
 }
 
 // The raising thread's own creation stack, and then the other threads.
-void CollectCallStacks(TObject* object, uintptr_t address, TExceptNotifyParams& params, TZuroriZodThreadsList& snapshot,
-                       const THeldThreads& held) {
-  TReportState& r = Report();
+void CollectCallStacks(TReport& r, TObject* object, uintptr_t address, TExceptNotifyParams& params,
+                       TZuroriZodThreadsList& snapshot, const THeldThreads& held) {
   r.CurrentCallStack.reset();
   if (params.CallStack) {
     r.CurrentCallStack = std::make_unique<TZuroriZodStackList>();
@@ -477,11 +476,6 @@ void RestoreMainWindow() {
 std::recursive_mutex& GeneralLock() {
   static auto* lock = new std::recursive_mutex;
   return *lock;
-}
-
-TReportState& Report() {
-  static auto* state = new TReportState;
-  return *state;
 }
 
 void SetReporterThread(TReporterThread which, uint32_t threadId) { gReporterThreads[which] = threadId; }
@@ -580,9 +574,10 @@ uint8_t HandleReportedException(TObject* object, uintptr_t address, bool isLangu
   const uint16_t previous = ReportOptions().BehaviourFlags;
   bool pump = !(ObjectInheritsFromName(object, "EStackOverflow") || ((previous & 1) && !(previous & 2)));
   const TReportLock general;
-  ++Report().ReportsInProgress;
+  TReport& report = *ReportInProgress();
+  ++ReportHistory().ReportsInProgress;
   struct TDone {
-    ~TDone() { --Report().ReportsInProgress; }
+    ~TDone() { --ReportHistory().ReportsInProgress; }
   } done;
   TRaiseState& raise = ThreadRaiseState();
   if (raise.InCentralHandler) return 0;
@@ -604,7 +599,7 @@ uint8_t HandleReportedException(TObject* object, uintptr_t address, bool isLangu
   // thread would wait for: its report runs here.
   const bool libraryPhase = IsDllModule(ReporterModuleHandle()) && (UnitsInitializing() || UnitsFinalizing());
   if (ObjectInheritsFromName(object, "EMemoryLeak") || IsReporterThread(self) || !thread || libraryPhase) {
-    Report().ReportRunsInline = 1;
+    report.ReportRunsInline = 1;
     gRaisingThreadId = self;
     gRaisingThreadRuns = true;
     if (!params.StackPointer && !params.StackBytes) params.StackPointer = raise.RaiseStackPointer;
@@ -616,7 +611,7 @@ uint8_t HandleReportedException(TObject* object, uintptr_t address, bool isLangu
     result = RunReportPipeline(object, address, isLanguageRaise, handlerInfo, module, kind, params);
     ClearCurrentException();
   } else {
-    Report().ReportRunsInline = 0;
+    report.ReportRunsInline = 0;
     const auto request = std::make_shared<TReportRequest>();
     request->Object = object;
     request->Address = address;
@@ -652,7 +647,7 @@ uint8_t HandleReportedException(TObject* object, uintptr_t address, bool isLangu
         // The main thread keeps the window system going for the reporter's windows of other
         // threads on every pass, also before a dialog painted and once pumping failed.
         if (self == MainThreadID()) ServiceWindowSystem();
-        if (self == MainThreadID() && pump && Report().DialogPainted.load())
+        if (self == MainThreadID() && pump && report.DialogPainted.load())
           pump = PumpInputWhileWaiting(quitDropped, quitCode);
         RunPendingCallback();
         Sleep(kWaitStepMs);
@@ -679,7 +674,7 @@ void ClearCurrentException() {
   raise.RaiseStackPointer = 0;
   raise.RaiseContext.ContextFlags = 0;
   raise.RaiseExceptionRecord = TExceptionRecord{};
-  Report().ActiveExceptionRecord = nullptr;
+  ReportInProgress()->ActiveExceptionRecord = nullptr;
 }
 
 // ---- Report pipeline ----
@@ -687,16 +682,16 @@ void ClearCurrentException() {
 namespace {
 
 // The report's record and the options in force: those of the module the exception belongs to.
-void TakeReportOptions(TObject* object, uintptr_t address, uintptr_t module, const TExceptNotifyParams& params) {
-  TReportState& r = Report();
-  if (address) r.LastReportedRaiseAddress = address;
+void TakeReportOptions(TReport& r, TObject* object, uintptr_t address, uintptr_t module,
+                       const TExceptNotifyParams& params) {
+  if (address) ReportHistory().LastReportedRaiseAddress = address;
   RefreshModuleInfo();
   const uintptr_t fallback = module == ReporterModuleHandle() ? MainModuleHandle() : ReporterModuleHandle();
   r.CurrentExceptionRecord = TZuroriZodExceptionRecord{};
   r.CurrentExceptionRecord.ExceptionAddress = address;
   r.CurrentExceptionRecord.ExceptionObject = object;
   r.CurrentExceptionRecord.ThreadId = params.ThreadId;
-  TZuroriZodModuleInfo* info = ChooseReportModule(address, module, fallback);
+  TZuroriZodModuleInfo* info = ChooseReportModule(r, address, module, fallback);
   if (info && info->Options) {
     info->Options->ReloadShared();
     ReportOptions().Assign(info->Options.get());
@@ -714,8 +709,7 @@ void TakeReportOptions(TObject* object, uintptr_t address, uintptr_t module, con
 
 // The exception record the events see and the report's text; true when the report's windows
 // are the helper's (no thread runs the window system).
-bool ComposeReportRecord(const TExceptNotifyParams& params) {
-  TReportState& r = Report();
+bool ComposeReportRecord(TReport& r, const TExceptNotifyParams& params) {
   r.PipelineStep = 6;
   r.ReporterHandles = 1;
   if (ReportOptions().LogFlags & 0x10) {
@@ -732,50 +726,50 @@ bool ComposeReportRecord(const TExceptNotifyParams& params) {
   r.FocusClassText = params.FocusClass;
   r.FocusText = params.FocusText;
   r.RaiseStackPointer = params.StackBytes ? 0 : params.StackPointer;
-  BuildBugReportText();
+  BuildBugReportText(r);
   record.ReportText = r.BugReportText;
   r.PipelineStep = 703;
   record.Modules = ModulesRegistry();
   r.PipelineStep = 704;
   r.ActiveExceptionRecord = &record;
   r.KeptInLog = 0;
-  CheckDuplicateInLog(true);
+  CheckDuplicateInLog(r, true);
   r.NoWindowSystem = !params.RaisingThreadRuns && params.ThreadId == MainThreadID();
   const bool viaHelper = r.NoWindowSystem != 0;
   r.PipelineStep = 705;
   ClearLastReporterError();
   r.PipelineStep = 706;
-  SetReportEnvironmentVariables();
+  SetReportEnvironmentVariables(r);
   return viaHelper;
 }
 
 // The program's main window comes back for a report the user will see; the exception events run.
-void AnnounceReport(uint8_t kind, const TExceptNotifyParams& params) {
+void AnnounceReport(const TReport& r, uint8_t kind, const TExceptNotifyParams& params) {
   const bool interactiveKind = kind == 1 || (kind == 0 && IsInteractiveApp());
   const TZuroriZodModuleOptions& options = ReportOptions();
   if (params.RaisingThreadRuns && interactiveKind &&
-      ((ReportIsToBeSent() && (options.SendFlags & 0x11)) || options.DialogKind != 0))
+      ((ReportIsToBeSent(r) && (options.SendFlags & 0x11)) || options.DialogKind != 0))
     RunInRaisingThread(RestoreMainWindow);
   RunInRaisingThread([&] { DispatchExceptionNotify(params.Handled != 0); });
 }
 
 // The time of this error among the repeated ones, and the program's custom data as a section.
-void RecordRepeatAndCustomData() {
-  TReportState& r = Report();
+void RecordRepeatAndCustomData(TReport& r) {
   const TZuroriZodModuleOptions& options = ReportOptions();
   if (options.RepeatedErrorAction != 0) {
-    r.RepeatedErrorTimes->Add(DateTimeToStr(Now()));
-    while (r.RepeatedErrorTimes->Count() > options.RepeatedErrorCount) r.RepeatedErrorTimes->Delete(0);
+    TStrings& times = *ReportHistory().RepeatedErrorTimes;
+    times.Add(DateTimeToStr(Now()));
+    while (times.Count() > options.RepeatedErrorCount) times.Delete(0);
   }
   r.CustomDataList->Clear();
   RunInRaisingThread(DispatchCustomDataRequest);
   if (r.CustomDataList->Count() > 0 && (options.ReportFieldMask[5] & 0x80))
-    InsertCustomFields(7, options.GetExpandedText(91), r.CustomDataList.get());
+    InsertCustomFields(r, 7, options.GetExpandedText(91), r.CustomDataList.get());
 }
 
 // The report is kept before any window is tried: whatever the dialogs or the delivery meet, it
 // survives. The user's answers reach its entry afterwards; returns the text stored.
-std::string KeepReportInLog() {
+std::string KeepReportInLog(TReport& r) {
   const TZuroriZodModuleOptions& options = ReportOptions();
   if (options.LogFlags & 4) {
     // A log of another version of the program starts afresh.
@@ -784,13 +778,12 @@ std::string KeepReportInLog() {
     const std::string version = log.ReadField("1.3", log.ReportCount() - 1);
     if (!version.empty() && version != MainModuleVersionText()) DeleteFile(log.FileName());
   }
-  if (options.WriteLogFile) SaveLogFile();
-  return Report().BugReportText;
+  if (options.WriteLogFile) SaveLogFile(r);
+  return r.BugReportText;
 }
 
 // The dialog of the report's kind between the action events, then the reproduce-steps box.
-void ShowReportWindows(bool viaHelper) {
-  TReportState& r = Report();
+void ShowReportWindows(TReport& r, bool viaHelper) {
   const TZuroriZodModuleOptions& options = ReportOptions();
   r.PipelineStep = 11;
   if (!r.FilterChoseDialog) r.DialogKindInUse = options.DialogKind;
@@ -830,16 +823,16 @@ void ShowReportWindows(bool viaHelper) {
 // The screenshot's file, the clipboard and the sending, or all of it handed to the helper;
 // returns whether the report is sent. A tracker files the exception's type and message as the
 // report's header shows them (the system's record makes a fault's message).
-bool DeliverReport(TObject* object, const TExceptionRecord* osRecord, bool viaHelper, std::string& helperScreenshot) {
-  TReportState& r = Report();
+bool DeliverReport(TReport& r, TObject* object, const TExceptionRecord* osRecord, bool viaHelper,
+                   std::string& helperScreenshot) {
   const TZuroriZodModuleOptions& options = ReportOptions();
-  if (ReportIsToBeSent()) {
+  if (ReportIsToBeSent(r)) {
     // Delivery attaches it from here and deletes it at the end.
     const std::string screenshot = ScreenshotFileName();
     DeliveryFiles().Screenshot = SaveScreenshotFile(screenshot) ? screenshot : "";
   }
   ReleaseScreenshot();
-  const bool send = ReportIsToBeSent();
+  const bool send = ReportIsToBeSent(r);
   r.PipelineStep = 16;
   if (send) KeepTrackerTexts(ExceptionTypeText(object), ExceptionMessageText(object, osRecord));
   if (viaHelper) {
@@ -848,7 +841,7 @@ bool DeliverReport(TObject* object, const TExceptionRecord* osRecord, bool viaHe
     CheckAutoCrash();
   } else {
     if (r.CopyToClipboardChosen) CopyTextToClipboard(r.BugReportText);
-    if (send) StartSendReport();
+    if (send) StartSendReport(r);
     if (!send || !(options.SendFlags & 0x80)) CheckAutoCrash();
   }
   return send;
@@ -856,26 +849,25 @@ bool DeliverReport(TObject* object, const TExceptionRecord* osRecord, bool viaHe
 
 // The report the reporter handles: counted, stored, shown and delivered; returns whether it is
 // sent. A raising thread held for the report goes on once the report is kept.
-bool HandleReport(TObject* object, const TExceptionRecord* osRecord, bool viaHelper, std::string& helperScreenshot,
-                  THeldThreads& held) {
-  TReportState& r = Report();
+bool HandleReport(TReport& r, TObject* object, const TExceptionRecord* osRecord, bool viaHelper,
+                  std::string& helperScreenshot, THeldThreads& held) {
   const TZuroriZodModuleOptions& options = ReportOptions();
-  RecordRepeatAndCustomData();
+  RecordRepeatAndCustomData(r);
   r.PipelineStep = 9;
-  ++r.ReportCount;
+  ++ReportHistory().ReportCount;
   r.PipelineStep = 10;
   const auto* exception = dynamic_cast<const Exception*>(object);
   r.LastMessageText = PrintableText(IsValidObject(object) && exception ? exception->Message() : "");
   r.PipelineStep = 15;
-  const std::string logged = KeepReportInLog();
+  const std::string logged = KeepReportInLog(r);
   held.ReleaseRaising();
   // A picture that no delivery could attach is not taken: on a large screen it costs a good
   // part of the time before the dialog shows.
   if ((options.MailMethod != 0 || options.WebMethod != 0) && (options.SendFlags & 0x10)) TakeScreenshot();
-  ShowReportWindows(viaHelper);
-  AddReproduceNotes();
-  if (options.WriteLogFile) UpdateLoggedReport(logged);
-  return DeliverReport(object, osRecord, viaHelper, helperScreenshot);
+  ShowReportWindows(r, viaHelper);
+  AddReproduceNotes(r);
+  if (options.WriteLogFile) UpdateLoggedReport(r, logged);
+  return DeliverReport(r, object, osRecord, viaHelper, helperScreenshot);
 }
 
 }  // namespace
@@ -883,7 +875,8 @@ bool HandleReport(TObject* object, const TExceptionRecord* osRecord, bool viaHel
 uint8_t RunReportPipeline(TObject* object, uintptr_t address, bool isLanguageRaise, uint8_t handlerInfo,
                           uintptr_t module, uint8_t kind, TExceptNotifyParams& params) {
   (void)isLanguageRaise;
-  TReportState& r = Report();
+  // The report this run fills and hands to every stage; the watchdog and the exports see it too.
+  TReport& r = *ReportInProgress();
   uint8_t result = 0;
   r.ReportStartTime = Now();
   r.ReportedObject = object;
@@ -893,10 +886,10 @@ uint8_t RunReportPipeline(TObject* object, uintptr_t address, bool isLanguageRai
   std::unique_ptr<TZuroriZodThreadsList> snapshot;
   try {
     snapshot = std::make_unique<TZuroriZodThreadsList>(ThreadsRegistry());
-    TakeReportOptions(object, address, module, params);
+    TakeReportOptions(r, object, address, module, params);
     r.PipelineStep = 2;
-    const TFilterChoice choice = ApplyFilters(object, handlerInfo, params);
-    bool send = ReportIsToBeSent();
+    const TFilterChoice choice = ApplyFilters(r, object, handlerInfo, params);
+    bool send = ReportIsToBeSent(r);
     // Without a thread to run the window system, the report's windows are the helper's.
     bool viaHelper = false;
     std::string helperScreenshot;
@@ -905,15 +898,15 @@ uint8_t RunReportPipeline(TObject* object, uintptr_t address, bool isLanguageRai
       r.PipelineStep = 4;
       const bool onlyProcedure = handlerInfo == 2;
       frozen.Hold(*snapshot, params.ThreadId, !onlyProcedure);
-      CollectCallStacks(object, address, params, *snapshot, frozen);
+      CollectCallStacks(r, object, address, params, *snapshot, frozen);
       frozen.ReleaseCaptured();
       r.PipelineStep = 5;
       if (!onlyProcedure) {
-        viaHelper = ComposeReportRecord(params);
-        AnnounceReport(kind, params);
+        viaHelper = ComposeReportRecord(r, params);
+        AnnounceReport(r, kind, params);
         r.PipelineStep = 8;
         if (r.ReporterHandles)
-          send = HandleReport(object, params.OsExceptionRecord, viaHelper, helperScreenshot, frozen);
+          send = HandleReport(r, object, params.OsExceptionRecord, viaHelper, helperScreenshot, frozen);
         if (!r.ReporterHandles) result = 1;
         frozen.Resume();
         r.PipelineStep = 17;
@@ -976,14 +969,13 @@ std::string GetFocusedControlText() {
   return text;
 }
 
-void SetReportEnvironmentVariables() {
+void SetReportEnvironmentVariables(const TReport& r) {
   auto setModule = [](const std::string& prefix, const TZuroriZodModuleInfo* info) {
     if (!info) return;
     SetEnvironmentVariable("_" + prefix + "ModuleName", ExtractFileName(info->Name));
     SetEnvironmentVariable("_" + prefix + "ModuleDesc", info->Description);
     SetEnvironmentVariable("_" + prefix + "ModuleVer", info->Version);
   };
-  const TReportState& r = Report();
   setModule("Main", GetModuleInfo(MainModuleHandle()));
   setModule("Except", GetModuleInfoOfAddress(r.CurrentExceptionRecord.ExceptionAddress));
   const auto* exception = dynamic_cast<const Exception*>(
@@ -995,11 +987,11 @@ void SetReportEnvironmentVariables() {
   SetEnvironmentVariable("_LineBreak", "\r\n");
 }
 
-bool ReportIsToBeSent() {
+bool ReportIsToBeSent(const TReport& report) {
   const TZuroriZodModuleOptions& options = ReportOptions();
   if (options.MailMethod == 0 && options.WebMethod == 0) return false;
-  if (Report().AlreadyLogged) return false;  // sent when it was first kept
-  return !(Report().SendChosen == 0 && options.DialogKind != 0);
+  if (report.AlreadyLogged) return false;  // sent when it was first kept
+  return !(report.SendChosen == 0 && options.DialogKind != 0);
 }
 
 void SetFilterMessage(const std::string& text) { Report().FilterMessageText = text; }
@@ -1111,7 +1103,8 @@ void RunInRaisingThread(const std::function<void()>& callback) {
   const bool reportThread = self == gReporterThreads[rtException].load();
   if (reportThread && RunningRequestAbandoned()) throw TReportAbandoned();
   const uint32_t raising = gRaisingThreadId.load();
-  if (Report().ActiveExceptionRecord.load() && raising != 0 && raising != self && gRaisingThreadRuns.load()) {
+  if (ReportInProgress()->ActiveExceptionRecord.load() && raising != 0 && raising != self &&
+      gRaisingThreadRuns.load()) {
     gPendingCallback = &callback;
     while (gPendingCallback.load() != nullptr) {
       const std::function<void()>* posted = &callback;
@@ -1130,6 +1123,7 @@ void RunInRaisingThread(const std::function<void()>& callback) {
   }
   // A handler may have stored the report in the log meanwhile, or changed the options through
   // the shared block.
-  CheckDuplicateInLog(false);
-  if (TZuroriZodModuleOptions* options = Report().CurrentExceptionRecord.ModuleOptions) options->ReloadShared();
+  TReport& report = *ReportInProgress();
+  CheckDuplicateInLog(report, false);
+  if (TZuroriZodModuleOptions* options = report.CurrentExceptionRecord.ModuleOptions) options->ReloadShared();
 }

@@ -1,5 +1,5 @@
-// The central handler, the exception manager and the report pipeline, with the state of the
-// report in progress, the exception thread that runs it and the general lock.
+// The central handler, the exception manager and the report pipeline, with the exception
+// thread that runs a report and the general lock.
 #pragma once
 
 #include <atomic>
@@ -15,6 +15,7 @@
 #include "platform/user/UserTypes.h"
 #include "reporter/RepMain/RepExceptionRecord.h"
 #include "reporter/RepMain/RepRegistry.h"
+#include "reporter/RepMain/RepReport.h"
 
 // ---- The exception thread ----
 
@@ -98,52 +99,10 @@ void TagSafeCallException(TObject* object);
 bool IsIgnoredSafeCallException(const TObject* object);
 std::string GetFocusedControlClass();
 std::string GetFocusedControlText();
-void SetReportEnvironmentVariables();
-bool ReportIsToBeSent();
+void SetReportEnvironmentVariables(const TReport& report);
+bool ReportIsToBeSent(const TReport& report);
 void SetFilterMessage(const std::string& text);
 std::string GetReportMessage();
-
-// The report in progress (or the last one).
-struct TReportState {
-  TZuroriZodExceptionRecord CurrentExceptionRecord;
-  std::atomic<TZuroriZodExceptionRecord*> ActiveExceptionRecord{nullptr};
-  std::unique_ptr<TZuroriZodStackList> CurrentCallStack;
-  std::string BugReportText, ExceptionId, LastMessageText, FilterMessageText;
-  std::atomic<int32_t> PipelineStep{0};
-  std::atomic<int32_t> ReportsInProgress{0};
-  double ReportStartTime = 0;
-  TObject* ReportedObject = nullptr;
-  uintptr_t LastReportedRaiseAddress = 0;
-  int32_t ReportCount = 0;
-  uint8_t DialogKindInUse = 0, FilterChoseDialog = 0;
-  uint8_t ReporterHandles = 0, ActionAllowed = 0, SendChosen = 0, AttachScreenshotChosen = 0;
-  uint8_t CopyToClipboardChosen = 0, ReportDialogCancelled = 0, DialogReshown = 0;
-  std::atomic<uint8_t> PostActionRequested{0};
-  std::atomic<uint8_t> ReportRunsInline{0};
-  std::atomic<uint8_t> DialogPainted{0};
-  uint8_t RetryAction = 0, CloseDialogChosen = 0;
-  // The raising thread of a main-thread report cannot run code (a fault, a frozen main
-  // thread): the window system has no thread to run it, and the reporter's helper shows the
-  // report's windows.
-  uint8_t NoWindowSystem = 0;
-  std::string RequestedPassword;
-  std::unique_ptr<TStringList> RepeatedErrorTimes, CustomDataList, AttachedFilesList, CustomWebFieldsList;
-  // The texts of the last report, replaced by each BuildBugReportText: the header sections,
-  // the tables, the assembler and CPU sections, and the introduction put in front of a report
-  // written as plain output. BugReportText and BugReportTextCopy start equal; later steps
-  // (custom sections, the user's e-mail address, the whole log for sending) edit them.
-  std::string ReportIntroText, ReportHeaderText, ReportSectionText, ReportAssemblerTitle, ReportAssemblerText,
-      ReportCpuText, BugReportTextCopy;
-  // What the report says of the raise: the e-mail address the user gave, the focused control,
-  // and the stack position at the raise (0 when unknown).
-  std::string UserEmailText, FocusClassText, FocusText;
-  uintptr_t RaiseStackPointer = 0;
-  // Set by the log's duplicate check: the report is in the log already (not stored, not sent).
-  uint8_t AlreadyLogged = 0;
-  // The report's save put it in the log: a later check finds it there and it is no duplicate.
-  uint8_t KeptInLog = 0;
-};
-TReportState& Report();
 
 // The bug id's texts: the program's file name, the module of the exception address, and the
 // exception's class name (the foreign type's name for a TActiveXException).

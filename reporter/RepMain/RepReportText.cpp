@@ -367,13 +367,12 @@ TBugReportTexts ComposeBugReport(const TReportInput& in) {
 
 namespace {
 
-void InsertSection(int32_t headerNumber, const std::function<void(TLogItem&)>& fill) {
+void InsertSection(TReport& r, int32_t headerNumber, const std::function<void(TLogItem&)>& fill) {
   TLogItem log(headerNumber);
   fill(log);
   std::string section;
   log.Finish(section);
   section += kCrLf;
-  TReportState& r = Report();
   const size_t at = r.ReportHeaderText.size() + 2;
   auto insert = [&](std::string& text) { text.insert(std::min(at, text.size()), section); };
   insert(r.BugReportText);
@@ -384,17 +383,17 @@ void InsertSection(int32_t headerNumber, const std::function<void(TLogItem&)>& f
 
 }  // namespace
 
-void InsertCustomText(int32_t headerNumber, const std::string& title, const std::string& text) {
+void InsertCustomText(TReport& report, int32_t headerNumber, const std::string& title, const std::string& text) {
   if (text.empty()) return;
-  InsertSection(headerNumber, [&](TLogItem& log) {
+  InsertSection(report, headerNumber, [&](TLogItem& log) {
     log.AddHeader(title);
     log.AddField("", text, true);
   });
 }
 
-void InsertCustomFields(int32_t headerNumber, const std::string& title, const TStrings* list) {
+void InsertCustomFields(TReport& report, int32_t headerNumber, const std::string& title, const TStrings* list) {
   if (!list || list->Count() == 0) return;
-  InsertSection(headerNumber, [&](TLogItem& log) {
+  InsertSection(report, headerNumber, [&](TLogItem& log) {
     log.AddHeader(title);
     for (int32_t i = 0; i < list->Count(); ++i) {
       const std::string name = list->Names(i);
@@ -403,9 +402,9 @@ void InsertCustomFields(int32_t headerNumber, const std::string& title, const TS
   });
 }
 
-void AddReproduceNotes() {
+void AddReproduceNotes(TReport& report) {
   const TZuroriZodModuleOptions& options = ReportOptions();
-  if (options.LogFlags & 2) InsertCustomText(7, options.GetExpandedText(123), options.ReproduceNotes);
+  if (options.LogFlags & 2) InsertCustomText(report, 7, options.GetExpandedText(123), options.ReproduceNotes);
 }
 
 // ---- Gathering the report from the reporter's state ----
@@ -450,8 +449,7 @@ TReportThreadFacts ReportThreadFacts(uint32_t threadId) {
   return facts;
 }
 
-TReportInput GatherReportInput() {
-  TReportState& r = Report();
+TReportInput GatherReportInput(const TReport& r) {
   TReportInput in;
   in.Options = &ReportOptions();
   in.ShowActiveControls = IsInteractiveApp();
@@ -474,9 +472,8 @@ TReportInput GatherReportInput() {
   return in;
 }
 
-void BuildBugReportText() {
-  TReportState& r = Report();
-  TReportInput in = GatherReportInput();
+void BuildBugReportText(TReport& r) {
+  TReportInput in = GatherReportInput(r);
   in.Values = GatherHeaderValues();
   const TBugReportTexts texts = ComposeBugReport(in);
   r.ReportIntroText = texts.Intro;
@@ -493,8 +490,7 @@ void BuildBugReportText() {
 
 std::string ReportLogFileName() { return ExpandVariables(ReportOptions().GetLogFileName("")); }
 
-void CheckDuplicateInLog(bool count) {
-  TReportState& r = Report();
+void CheckDuplicateInLog(TReport& r, bool count) {
   if (!(ReportOptions().LogFlags & 1)) {
     r.AlreadyLogged = 0;
     return;
@@ -534,18 +530,17 @@ std::string& ReportKeptAside() {
 
 // A log another process keeps locked longer than the wait is not waited for: the report is kept
 // in a file of its own beside it, which the next load of the log takes in.
-void SaveOrKeepAside(TLogFile& log) {
+void SaveOrKeepAside(TLogFile& log, const TReport& report) {
   ReportKeptAside().clear();
   if (log.Locked() || log.FileName().empty())
     log.SaveToFile();
-  else if (!Report().AlreadyLogged)
-    ReportKeptAside() = log.KeepReportAside(Report().BugReportText);
+  else if (!report.AlreadyLogged)
+    ReportKeptAside() = log.KeepReportAside(report.BugReportText);
 }
 
 }  // namespace
 
-void SaveLogFile() {
-  TReportState& r = Report();
+void SaveLogFile(TReport& r) {
   const TZuroriZodModuleOptions& options = ReportOptions();
   r.ActionAllowed = 1;
   ClearLastReporterError();
@@ -569,7 +564,7 @@ void SaveLogFile() {
         if (options.SendFlags & 4) r.BugReportTextCopy = log.AsText();
       }
       if (r.ActionAllowed && options.WriteLogFile) {
-        SaveOrKeepAside(log);
+        SaveOrKeepAside(log, r);
         if (added) r.KeptInLog = 1;
       }
     } catch (...) {
@@ -586,8 +581,7 @@ void SaveLogFile() {
   }
 }
 
-void UpdateLoggedReport(const std::string& logged) {
-  TReportState& r = Report();
+void UpdateLoggedReport(TReport& r, const std::string& logged) {
   if (logged == r.BugReportText) return;
   // A stored report ends with its separator, and the line breaks a report ends with may have
   // come to stand before the next one: the texts compare without line breaks at either end.

@@ -15,6 +15,7 @@
 #include "reporter/RepMain/RepLookup.h"
 #include "reporter/RepMain/RepModuleInfo.h"
 #include "reporter/RepMain/RepRegistry.h"
+#include "reporter/RepMain/RepReport.h"
 
 // ---- Report texts ----
 // "1 hour, 30 minutes, 0 second" for a span given in days.
@@ -73,9 +74,9 @@ struct TBugReportTexts {
 };
 
 TBugReportTexts ComposeBugReport(const TReportInput& input);
-// Builds the report of the exception in progress into Report()'s texts.
-void BuildBugReportText();
-TReportInput GatherReportInput();
+// Builds the report's texts from its exception record and call stack.
+void BuildBugReportText(TReport& report);
+TReportInput GatherReportInput(const TReport& report);
 // Title + ":" CR LF, a line of "-" one longer than Title, CR LF CR LF.
 std::string SectionTitle(const std::string& title);
 // Writes "|" cell "|" cell ... "|" CR LF at position into a blank-filled buffer; a cell is cut
@@ -103,15 +104,15 @@ std::string CpuSectionText(const TReportInput& input);
 std::string ReportLogFileName();
 // With LogFlags bit 0: marks the report as already logged when the log holds one of the same ID
 // raised at the same place; with count, that report's Count goes up by one.
-void CheckDuplicateInLog(bool count);
+void CheckDuplicateInLog(TReport& report, bool count);
 // Stores the report in the log (once, however often the error event asks to retry), with the
 // action events 2 (may refuse the writing) and 3 around it and the error event 3 on failure.
-void SaveLogFile();
+void SaveLogFile(TReport& report);
 // Custom sections behind the header, numbered headerNumber + 1, in every copy of the report.
-void InsertCustomText(int32_t headerNumber, const std::string& title, const std::string& text);
-void InsertCustomFields(int32_t headerNumber, const std::string& title, const TStrings* list);
+void InsertCustomText(TReport& report, int32_t headerNumber, const std::string& title, const std::string& text);
+void InsertCustomFields(TReport& report, int32_t headerNumber, const std::string& title, const TStrings* list);
 // The user's reproduce notes as the report's custom section, when the options ask for them.
-void AddReproduceNotes();
+void AddReproduceNotes(TReport& report);
 // Replaces the report's entry in the log (the one stored with the text `logged`) by the report
 // as it is now; nothing when the log no longer holds that entry.
-void UpdateLoggedReport(const std::string& logged);
+void UpdateLoggedReport(TReport& report, const std::string& logged);

@@ -8,7 +8,7 @@
 #include "platform/user/CommCtrl.h"
 #include "platform/user/User.h"
 #include "reporter/RepMain/RepDialogs.h"
-#include "reporter/RepMain/RepPipeline.h"
+#include "reporter/RepMain/RepReport.h"
 #include "reporter/RepMain/RepStartup.h"
 
 std::atomic<int32_t> SendProgressPosition{0};

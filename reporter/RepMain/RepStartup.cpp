@@ -79,8 +79,8 @@ void MakeReportState() {
   s.Modules = std::make_unique<TZuroriZodModulesList>();
   s.Processes = std::make_unique<TZuroriZodProcessesList>();
   s.ReportOptions = std::make_unique<TZuroriZodModuleOptionsEx>("");
-  TReportState& r = Report();
-  r.RepeatedErrorTimes = std::make_unique<TStringList>();
+  TReport& r = Report();
+  ReportHistory().RepeatedErrorTimes = std::make_unique<TStringList>();
   r.CustomDataList = std::make_unique<TStringList>();
   r.AttachedFilesList = std::make_unique<TStringList>();
   r.CustomWebFieldsList = std::make_unique<TStringList>();
@@ -104,11 +104,11 @@ void MakeRegistriesAndLists(uint32_t mainThreadId) {
 
 void ReporterInitialize() {
   TStartupState& s = State();
-  TReportState& r = Report();
+  TReport& r = *ReportInProgress();
   SetInternalErrorHandler(ReportInternalFailure);
-  Report().PostActionRequested = 0;
-  Report().ReportRunsInline = 0;
-  Report().DialogPainted = 0;
+  r.PostActionRequested = 0;
+  r.ReportRunsInline = 0;
+  r.DialogPainted = 0;
   CallbacksSuppressed = 0;
   s.StartupFolder = GetCurrentDir();
   const uintptr_t own = ReporterModuleHandle();
@@ -134,11 +134,11 @@ void ReporterInitialize() {
   CreateSharedBlock(own, 1, s.SharedBlock);
   if (s.SharedBlock.Data) s.SharedBlock.Data[0] = 0;
   s.ProcessStartTime = Now();
-  Report().ReportCount = 0;
+  ReportHistory().ReportCount = 0;
   ClearLastReporterError();
   gReportingEnabled = 1;
   SetCurrentException(nullptr, 0, false);
-  r.LastReportedRaiseAddress = 0;
+  ReportHistory().LastReportedRaiseAddress = 0;
   // A forwarding copy reports nothing itself: it needs no exception thread.
   if (!forward) StartExceptionThread();
   // Inside the development environment only the application's handlers are the reporter's.
@@ -179,9 +179,9 @@ void ReporterFinalize() {
   StopReporterHelper();
   // The report's files are gone by now: their folder goes too.
   RemoveReportTempFolder();
-  TReportState& r = Report();
+  TReport& r = Report();
   r.CurrentCallStack.reset();
-  r.RepeatedErrorTimes.reset();
+  ReportHistory().RepeatedErrorTimes.reset();
   r.CustomDataList.reset();
   r.AttachedFilesList.reset();
   r.CustomWebFieldsList.reset();

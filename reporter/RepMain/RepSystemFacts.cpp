@@ -373,7 +373,7 @@ std::string CompilationDateText() {
 
 std::array<std::string, kHeaderItemCount> GatherHeaderValues() {
   std::array<std::string, kHeaderItemCount> v;
-  const TReportState& r = Report();
+  const TReport& r = Report();
   const TZuroriZodExceptionRecord& record = r.CurrentExceptionRecord;
   const uintptr_t address = record.ExceptionAddress;
   const std::array<std::string, 6> network = NetworkTexts();

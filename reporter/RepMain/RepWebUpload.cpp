@@ -194,9 +194,10 @@ int32_t FtpUploadFiles(const std::string& host, const std::string& folder, const
   return result;
 }
 
-void WebSendError(TZuroriZodErrorCode code, const std::string& channel, int32_t result, const std::string& response) {
+void WebSendError(TReport& report, TZuroriZodErrorCode code, const std::string& channel, int32_t result,
+                  const std::string& response) {
   if (result == 0) {
-    Report().ActionAllowed = 1;
+    report.ActionAllowed = 1;
     return;
   }
   std::string detail = result == -1        ? Format(" - Cannot find the \"%s\" library.", {"wininet.dll"})
@@ -215,32 +216,32 @@ void UseProxyOfOptions() {
 
 }  // namespace
 
-bool SendByHttp(TWebParams& params) {
+bool SendByHttp(TReport& report, TWebParams& params) {
   RunInRaisingThread(DispatchCustomWebFieldsRequest);
   UseProxyOfOptions();
   bool https = ReportOptions().WebMethod == 2;
-  TStrings& files = *Report().AttachedFilesList;
+  TStrings& files = *report.AttachedFilesList;
   TStringList names;
   for (int32_t i = 0; i < files.Count(); ++i) names.Add(AttachmentName(files.Strings(i)));
   int32_t code = 0;
   params.Response.clear();
   if (files.Count() > 0)
     code = HttpUploadFiles(params.Host, params.Path, params.User, params.Password, params.Port, https, files, names,
-                           *Report().CustomWebFieldsList, HttpSendProgress, params.Response);
+                           *report.CustomWebFieldsList, HttpSendProgress, params.Response);
   CloseSendProgress();
-  WebSendError(https ? eeWebHTTPSError : eeWebHTTPError, https ? "HTTPS" : "HTTP", code, params.Response);
+  WebSendError(report, https ? eeWebHTTPSError : eeWebHTTPError, https ? "HTTPS" : "HTTP", code, params.Response);
   return code == 0;
 }
 
-bool SendByFtp(TWebParams& params) {
+bool SendByFtp(TReport& report, TWebParams& params) {
   UseProxyOfOptions();
-  TStrings& files = *Report().AttachedFilesList;
+  TStrings& files = *report.AttachedFilesList;
   TStringList names;
   for (int32_t i = 0; i < files.Count(); ++i) names.Add(AttachmentName(files.Strings(i)));
   int32_t code = FtpUploadFiles(params.Host, params.Path, params.User, params.Password, params.Port, files, names,
                                 HttpSendProgress, params.Response);
   CloseSendProgress();
-  WebSendError(eeWebFTPError, "FTP", code, params.Response);
+  WebSendError(report, eeWebFTPError, "FTP", code, params.Response);
   return code == 0;
 }
 
@@ -316,9 +317,9 @@ uint8_t SendTrackerReport(const std::function<void()>&, uint8_t webMethod, const
                       category, assignee, attached, customFields, response);
 }
 
-void TrackerSendError(uint8_t result, const THTTPResponse& response) {
+void TrackerSendError(TReport& report, uint8_t result, const THTTPResponse& response) {
   if (result < 2) {
-    Report().ActionAllowed = 1;
+    report.ActionAllowed = 1;
     return;
   }
   static const int32_t texts[] = {0, 146, 147, 148, 150, 149, 151, 152};
@@ -327,8 +328,7 @@ void TrackerSendError(uint8_t result, const THTTPResponse& response) {
                                                 {text, response.ErrorCode, response.ErrorText}));
 }
 
-bool SendToTracker(TWebParams&) {
-  TReportState& r = Report();
+bool SendToTracker(TReport& r, TWebParams&) {
   const TZuroriZodModuleOptions& o = ReportOptions();
   std::string attached = r.AttachedFilesList->Count() > 0 ? r.AttachedFilesList->Strings(0) : "";
   THTTPResponse response;
@@ -352,6 +352,6 @@ bool SendToTracker(TWebParams&) {
                        MB_OK | MB_TASKMODAL | MB_TOPMOST | MB_ICONINFORMATION);
     BugClosedShown = 1;
   }
-  TrackerSendError(result, response);
+  TrackerSendError(r, result, response);
   return result < 2;
 }

@@ -9,6 +9,9 @@
 #include "platform/runtime/Lists.h"
 #include "reporter/RepMain/RepInternalErrors.h"
 
+// The report whose files the channels upload.
+struct TReport;
+
 using TUploadProgress = std::function<void(int32_t stage, int32_t total, int32_t done)>;
 // The upload's result: 0 success, the HTTP status other than 200, 2147483647 for a status that
 // is no number, or the internet error code of the call that failed.
@@ -27,14 +30,15 @@ std::string BuildUploadBody(const TStrings& files, const TStrings& names, const 
 std::string FtpStoredName(const std::string& name, double time);
 void SetUploadProxy(const std::string& address, uint16_t port);
 void SetUploadProxyLogin(const std::string& user, const std::string& password);
-void WebSendError(TZuroriZodErrorCode code, const std::string& channel, int32_t result, const std::string& response);
+void WebSendError(TReport& report, TZuroriZodErrorCode code, const std::string& channel, int32_t result,
+                  const std::string& response);
 struct TWebParams {
   std::string Host, Path, User, Password;
   uint16_t Port = 0;
   std::string Response;
 };
-bool SendByHttp(TWebParams& params);
-bool SendByFtp(TWebParams& params);
+bool SendByHttp(TReport& report, TWebParams& params);
+bool SendByFtp(TReport& report, TWebParams& params);
 
 // ---- Bug trackers ----
 
@@ -50,8 +54,8 @@ uint8_t SendTrackerReport(const std::function<void()>& prepare, uint8_t webMetho
 std::string TrackerUrlText(const std::string& url, const std::string& user, const std::string& password,
                            const std::string& portText);
 void TrackerCustomFields(TStrings& list);
-void TrackerSendError(uint8_t result, const class THTTPResponse& response);
-bool SendToTracker(TWebParams& params);
+void TrackerSendError(TReport& report, uint8_t result, const class THTTPResponse& response);
+bool SendToTracker(TReport& report, TWebParams& params);
 // The texts of the report that a tracker files, kept per report before its delivery (they
 // travel with it to the reporter's helper).
 struct TTrackerTexts {

@@ -344,18 +344,18 @@ TEST_F(ReportLog, ADuplicateIsCountedOnlyWhenRaisedAtTheSamePlace) {
   }
   Report().ExceptionId = "AAAA";
   Report().BugReportText = MakeReport("AAAA");
-  CheckDuplicateInLog(true);
+  CheckDuplicateInLog(Report(), true);
   EXPECT_TRUE(Report().AlreadyLogged);
   TLogFile after(Name, true);
   EXPECT_EQ(after.ReadField("2.8", 0), "1");
   EXPECT_EQ(after.ReadField("2.8", 1), "2");
   EXPECT_EQ(after.ReadField("2.8", 2), "1");
   Report().BugReportText = MakeReport("AAAA", "Other");
-  CheckDuplicateInLog(false);
+  CheckDuplicateInLog(Report(), false);
   EXPECT_FALSE(Report().AlreadyLogged) << "same id, another place";
   ReportOptions().LogFlags = 0x30;
   Report().AlreadyLogged = 1;
-  CheckDuplicateInLog(true);
+  CheckDuplicateInLog(Report(), true);
   EXPECT_FALSE(Report().AlreadyLogged);
 }
 
@@ -382,7 +382,7 @@ TEST_F(ReportLog, TheDuplicateCheckFollowsEveryEvent) {
       other.AddReport(MakeReport("AAAA"), -1);
       other.SaveToFile();
     };
-    SaveLogFile();
+    SaveLogFile(Report());
     EXPECT_EQ(TLogFile(Name, true).ReportCount(), c.Reports) << c.Name;
     EXPECT_EQ(Report().AlreadyLogged != 0, c.Duplicate) << c.Name;
   }
@@ -400,7 +400,7 @@ TEST_F(ReportLog, OneRetryWritesTwiceAndStoresTheReportOnce) {
     retry = ++errors == 1;
   };
   Report().BugReportText = MakeReport("AAAA");
-  SaveLogFile();
+  SaveLogFile(Report());
   EXPECT_EQ(writes, 2);
   EXPECT_EQ(errors, 1);
   TLogFile log(Name, true);
@@ -425,8 +425,8 @@ TEST_F(ReportLog, TheUsersNotesReachTheReportsOwnEntryAfterwardsAndNoOther) {
   Report().ReportHeaderText = logged.substr(0, logged.find("\r\nCall Stack"));
   ReportOptions().LogFlags |= 2;
   ReportOptions().ReproduceNotes = "Clicked New 2D twice.";
-  AddReproduceNotes();
-  UpdateLoggedReport(logged);
+  AddReproduceNotes(Report());
+  UpdateLoggedReport(Report(), logged);
   TLogFile after(Name, true);
   ASSERT_EQ(after.ReportCount(), 3);
   EXPECT_EQ(after.ReadField("8.1", 1), "Clicked New 2D twice.");
@@ -435,7 +435,7 @@ TEST_F(ReportLog, TheUsersNotesReachTheReportsOwnEntryAfterwardsAndNoOther) {
   EXPECT_EQ(after.Report(2), before.Report(2));
   // A report the log no longer holds changes nothing.
   const std::string text = FileText();
-  UpdateLoggedReport(MakeReport("GONE"));
+  UpdateLoggedReport(Report(), MakeReport("GONE"));
   EXPECT_EQ(FileText(), text);
 }
 
@@ -448,7 +448,7 @@ TEST_F(ReportLog, ARefusedSaveWritesNothingButTheCopyHoldsTheLog) {
   };
   GlobalEvents().ExceptionErrorNotify = [&](TZuroriZodExceptionRecord*, int32_t, bool&) { ++errors; };
   Report().BugReportText = MakeReport("NEW1");
-  SaveLogFile();
+  SaveLogFile(Report());
   EXPECT_EQ(errors, 1);
   EXPECT_EQ(TLogFile(Name, true).ReportCount(), 1);
   EXPECT_NE(Report().BugReportTextCopy.find("OLD1"), std::string::npos);

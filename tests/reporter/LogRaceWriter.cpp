@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     Report().BugReportText = "ZuroriZod 6.0.20\r\n\r\nException:\r\n----------\r\n  2.7 ID: " + prefix +
                              std::to_string(round) + "\r\n\r\nCall Stack Information:\r\n------\r\n|" + prefix +
                              "|\r\n------\r\n\r\n";
-    SaveLogFile();
+    SaveLogFile(Report());
     if (LastReporterErrorCode() != eeNone) ++failures;
   }
   StopReporterUnits();

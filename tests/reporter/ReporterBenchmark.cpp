@@ -93,7 +93,7 @@ void BuildBugReportTextOf30Frames(benchmark::State& state) {
   static const bool started = (StartReporterUnits(), true);
   benchmark::DoNotOptimize(started);
   TManyMappings mappings;
-  TReportState& r = Report();
+  TReport& r = Report();
   ReportOptions().Assign(&CurrentZuroriZodOptions());
   ReportOptions().LogFlags = 0x30;
   ReportOptions().StackFlags = 3;
@@ -115,7 +115,7 @@ void BuildBugReportTextOf30Frames(benchmark::State& state) {
   RefreshModuleList();
   RefreshProcessList();
   for (auto _ : state) {
-    BuildBugReportText();
+    BuildBugReportText(r);
     benchmark::DoNotOptimize(r.BugReportText.data());
   }
   state.counters["bytes"] = static_cast<double>(r.BugReportText.size());

@@ -89,10 +89,10 @@ TEST_F(UploadTest, HttpUploadFailuresCarryTheirCodeAndText) {
   EXPECT_NE(ReadAll(Root / "in.bin").find("name=\"product\";\r\n\r\nWave Lab\r\n"), std::string::npos);
   Report().ActionAllowed = 0;
   ClearLastReporterError();
-  WebSendError(eeWebHTTPError, "HTTP", 201, "Created");
+  WebSendError(Report(), eeWebHTTPError, "HTTP", 201, "Created");
   EXPECT_EQ(LastReporterErrorMessage(), "HTTP error code: 201 (Created)");
   EXPECT_EQ(LastReporterErrorCode(), eeWebHTTPError);
-  WebSendError(eeWebHTTPError, "HTTP", 0, "");
+  WebSendError(Report(), eeWebHTTPError, "HTTP", 0, "");
   EXPECT_EQ(Report().ActionAllowed, 1);
 }
 
@@ -157,8 +157,8 @@ TEST(FtpUpload, FilesGoToTheFolderUnderATimedName) {
 class DeliveryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TReportState& r = Report();
-    for (auto* list : {&r.AttachedFilesList, &r.CustomWebFieldsList, &r.RepeatedErrorTimes})
+    TReport& r = Report();
+    for (auto* list : {&r.AttachedFilesList, &r.CustomWebFieldsList, &ReportHistory().RepeatedErrorTimes})
       if (!*list) *list = std::make_unique<TStringList>();
     WriteTextFile(Root / "small.txt", "x");
     Server = std::make_unique<TLoopbackServer>("http", Root.Path());
@@ -196,7 +196,7 @@ TEST_F(DeliveryTest, WebOnlyZipsOnceAndUploadsTheArchive) {
   int zips = 0;
   GlobalEvents().AttachedFilesRequest = [&](TZuroriZodExceptionRecord*, TStrings&) { ++zips; };
   ReportOptions().SendFlags = 0x02;
-  SendReport();
+  SendReport(Report());
   EXPECT_EQ(zips, 1);
   std::string body = ReadAll(Root / "report.bin");
   EXPECT_NE(body.find("name=\"el_upload_file_0\"; filename=\"BugReport.zip\""), std::string::npos);
@@ -216,7 +216,7 @@ TEST_F(DeliveryTest, RetryAskedOnceGivesTwoAttempts) {
   GlobalEvents().ExceptionActionNotify = [&](TZuroriZodExceptionRecord*, int32_t action, bool&) {
     actions.push_back(action);
   };
-  SendReport();
+  SendReport(Report());
   EXPECT_EQ(errors, (std::vector<int32_t>{7, 7}));
   EXPECT_EQ(actions, (std::vector<int32_t>{6, 7}));
   EXPECT_EQ(LastReporterErrorMessage(), "HTTP error code: 500 (Internal Server Error)");
@@ -228,7 +228,7 @@ TEST_F(DeliveryTest, MailRefusedBeforeSendingFailsTheReportThoughTheWebWorked) {
   GlobalEvents().ExceptionActionNotify = [](TZuroriZodExceptionRecord*, int32_t action, bool& execute) {
     if (action == 4) execute = false;
   };
-  SendReport();
+  SendReport(Report());
   EXPECT_TRUE(fs::exists(Root / "report.bin"));
   EXPECT_EQ(Boxes, std::vector<std::string>{"Sorry, sending the message didn't work."});
 }
@@ -236,7 +236,7 @@ TEST_F(DeliveryTest, MailRefusedBeforeSendingFailsTheReportThoughTheWebWorked) {
 TEST_F(DeliveryTest, UnknownWebMethodFails) {
   ReportOptions().WebMethod = 9;
   ReportOptions().SendFlags = 0x02;
-  SendReport();
+  SendReport(Report());
   EXPECT_EQ(Boxes, std::vector<std::string>{"Sorry, sending the message didn't work."});
 }
 
@@ -247,7 +247,7 @@ TEST_F(DeliveryTest, KeptArchivesAreTenAtMostAndOthersAreLeftAlone) {
   ReportOptions().BehaviourFlags = 0x20;
   for (int i = 0; i < 10; ++i) WriteTextFile(logs / ("BugReport_2020010" + std::to_string(i) + ".zip"), "old");
   WriteTextFile(logs / "Other.zip", "mine");
-  SendReport();
+  SendReport(Report());
   std::vector<std::string> kept;
   for (const auto& e : fs::directory_iterator(logs.Path())) kept.push_back(e.path().filename().string());
   std::sort(kept.begin(), kept.end());
@@ -269,7 +269,7 @@ TEST_F(DeliveryTest, SendThreadEndsTheReportAlsoWhenDeliveryRaises) {
   DeliveryFiles().Screenshot = screenshot;
   DeliveryFiles().Archive = files / "no/such/folder/BugReport.zip";  // the archive cannot be written
   Report().CurrentCallStack = std::make_unique<TZuroriZodStackList>();
-  TSendThread thread;
+  TSendThread thread(Report());
   thread.Resume();
   thread.WaitFor();
   DeliveryFiles() = saved;
@@ -289,7 +289,7 @@ TEST_F(DeliveryTest, AFaultWaitsForItsReportAsLongAsTheDeliveryRuns) {
     AdvanceTestClock(45000);
     waits.push_back(FaultHandlerWaitsOn());
   };
-  SendReport();
+  SendReport(Report());
   EXPECT_EQ(waits, std::vector<bool>{true});
   EXPECT_TRUE(fs::exists(Root / "report.bin"));
   AdvanceTestClock(kFaultReportLimitMs - 1);
@@ -327,7 +327,7 @@ TEST_F(DeliveryTest, TheXmlCopyOfTheLogGoesWithTheLogCopy) {
     SCOPED_TRACE(c.SendFlags);
     ReportOptions().SendFlags = c.SendFlags;
     names.clear();
-    SendReport();
+    SendReport(Report());
     EXPECT_EQ(names, c.Names);
     const std::string body = ReadAll(Root / "report.bin");
     EXPECT_EQ(Count(body, "demo.xml") > 0, c.SendFlags == 0x08);  // the archive's entry names
@@ -361,7 +361,7 @@ TEST_F(DeliveryTest, BitsEightAndNineRenameWhatIsSent) {
     EXPECT_EQ(AttachmentName(c.File), c.Sent) << c.SendFlags << " " << c.File;
   }
   ReportOptions().SendFlags = 0x300;
-  SendReport();
+  SendReport(Report());
   EXPECT_NE(ReadAll(Root / "report.bin").find("filename=\"BugReport__" + host + "__20260304050607.zip\""),
             std::string::npos);
 }
@@ -394,7 +394,7 @@ TEST_F(DeliveryTest, AttachmentsAreListedInTheirOrder) {
     ReportOptions().AppendToLog = c.AppendToLog ? 1 : 0;
     Report().AttachScreenshotChosen = c.Screenshot ? 1 : 0;
     TStringList list;
-    CollectAttachments(c.ForMail, list);
+    CollectAttachments(Report(), c.ForMail, list);
     std::vector<std::string> got;
     for (int32_t i = 0; i < list.Count(); ++i) got.push_back(list.Strings(i));
     EXPECT_EQ(got, c.List) << c.Extra << " mail " << c.ForMail;
@@ -429,7 +429,7 @@ TEST_F(DeliveryTest, AppendedReportGivesTheWebItsOwnArchive) {
     for (int32_t i = 0; i < list.Count(); ++i) names += ExtractFileName(list.Strings(i)) + ";";
     archives.push_back(names);
   };
-  SendReport();
+  SendReport(Report());
   ReplySilenceMs = silence;
   EXPECT_EQ(archives, (std::vector<std::string>{"", "demo.elf;"}));
   std::string mail = smtp.Received();
@@ -472,7 +472,7 @@ class MailProgramTest : public DeliveryTest {
 TEST_F(MailProgramTest, ReportIsHandedToTheMailProgramWithItsArchiveKept) {
   Script("xdg-email", 0);
   Script("xdg-open", 0);
-  SendReport();
+  SendReport(Report());
   std::string args = ReadAll(Bin / "xdg-email.args");
   EXPECT_EQ(args.rfind("--subject\nBug\n--body\nBody\n--attach\n", 0), 0u) << args;
   EXPECT_NE(args.find("_BugReport.zip\nx@y.z\nb@y.z\n"), std::string::npos) << args;
@@ -490,14 +490,14 @@ TEST_F(MailProgramTest, MailtoAddressWhenTheMailProgramFails) {
   Script("xdg-open", 0);
   Report().BugReportText = "the report";
   ReportOptions().SendFlags = 0x02;
-  SendReport();
+  SendReport(Report());
   EXPECT_EQ(ReadAll(Bin / "xdg-open.args"),
             "mailto:x@y.z; b@y.z?Subject=Bug&Body=Body%0D%0A%0D%0A%0D%0Athe%20report\n");
   EXPECT_EQ(Boxes, std::vector<std::string>{"The message was sent successfully."});
   fs::remove(Bin / "xdg-open");
   fs::remove(Bin / "xdg-email");
   Boxes.clear();
-  SendReport();
+  SendReport(Report());
   EXPECT_EQ(Boxes, std::vector<std::string>{"Sorry, sending the message didn't work."});
   EXPECT_EQ(LastReporterErrorCode(), eeEmailShellError);
 }

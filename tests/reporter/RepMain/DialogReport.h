@@ -22,12 +22,12 @@ inline void PrepareDialogReport(uint8_t kind, RECT workArea) {
   o.TerminateButtonAction = 2;
   o.TerminateButtonThreshold = 0;
   o.ReproduceNotes.clear();
-  TReportState& r = Report();
+  TReport& r = Report();
   r.DialogKindInUse = kind;
   r.SendChosen = 1;
   r.ReportDialogCancelled = 0;
   r.PostActionRequested = 0;
-  r.ReportCount = 1;
+  ReportHistory().ReportCount = 1;
   r.ReportRunsInline = 0;
   r.LastMessageText = "Access violation at address 0040 in module 'wave'.";
   r.ReportHeaderText = kDialogReportHeader;

@@ -175,7 +175,7 @@ TEST_F(ReportDialogs, ClassicDialogResultsRowByRow) {
         }
       }
     });
-    const TReportState& r = Report();
+    const TReport& r = Report();
     EXPECT_EQ(r.DialogKindInUse, c.kind) << c.name;
     EXPECT_EQ(r.SendChosen, c.send) << c.name;
     EXPECT_EQ(r.ReportDialogCancelled, c.cancelled) << c.name;
@@ -455,7 +455,7 @@ TEST_F(ReportDialogs, DetailedTerminateOrRestartOnlyAboveTheThresholdAndItsClick
   for (const auto& c : cases) {
     UseDetailedDialog(0);
     ReportOptions().TerminateButtonThreshold = 3;
-    Report().ReportCount = c.reportCount;
+    ReportHistory().ReportCount = c.reportCount;
     Run([&](HWND dialog) {
       EXPECT_EQ(IsWindowVisible(GetDlgItem(dialog, 103)) != 0, c.shown) << c.reportCount;
       EXPECT_EQ(GetWindowText(GetDlgItem(dialog, 103)), "&Restart");
@@ -707,7 +707,7 @@ TEST_F(ReportDialogs, DetailedEscapeClearsTheChoicesAndTheNextReportsSendBox) {
       else
         Click(dialog, 102);
     });
-    const TReportState& r = Report();
+    const TReport& r = Report();
     EXPECT_EQ(r.DialogKindInUse, 0) << c.name;
     EXPECT_EQ(r.SendChosen, c.send) << c.name;
     EXPECT_EQ(r.ReportDialogCancelled, c.cancelled) << c.name;

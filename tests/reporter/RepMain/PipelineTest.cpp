@@ -73,7 +73,7 @@ class RunningReporter : public ::testing::Test {
 };
 
 TEST_F(RunningReporter, AReportRunsItsEventsWithAFourDigitBugId) {
-  const int32_t before = Report().ReportCount;
+  const int32_t before = ReportHistory().ReportCount;
   EXPECT_EQ(ReportConvertError(), 0) << "the reporter dealt with it";
   ASSERT_EQ(Seen.size(), 2u);
   EXPECT_TRUE(Seen[0].starts_with("notify EConvertError ")) << Seen[0];
@@ -81,7 +81,7 @@ TEST_F(RunningReporter, AReportRunsItsEventsWithAFourDigitBugId) {
   ASSERT_EQ(id.size(), 4u);
   EXPECT_EQ(id.find_first_not_of("0123456789ABCDEF"), std::string::npos) << id;
   EXPECT_EQ(Seen[1], "custom data");
-  EXPECT_EQ(Report().ReportCount, before + 1);
+  EXPECT_EQ(ReportHistory().ReportCount, before + 1);
 }
 
 // The address space set aside while no report runs is given back for the report, so that a
@@ -156,10 +156,10 @@ TEST_F(RunningReporter, AFiltersHandlerModeDecidesWhetherAndForWhomToReport) {
 
 TEST_F(RunningReporter, AnEventThatClearsHandledEndsTheReportAndLeavesItToTheFramework) {
   ClearHandled = true;
-  const int32_t before = Report().ReportCount;
+  const int32_t before = ReportHistory().ReportCount;
   EXPECT_EQ(ReportConvertError(), 1);
   EXPECT_EQ(Seen.size(), 1u) << "nothing after the events: no custom data";
-  EXPECT_EQ(Report().ReportCount, before);
+  EXPECT_EQ(ReportHistory().ReportCount, before);
 }
 
 TEST_F(RunningReporter, AnAbortIsNeverReported) {
@@ -792,10 +792,10 @@ TEST_F(RunningReporter, TheWatchdogCountsOnlyTheProbesThatFoundTheMainThreadSile
     script->WindowFromStart = c.WindowFromStart;
     TFreezeThread watchdog(std::move(probe));
     script->Owner = &watchdog;
-    if (c.ReportInProgress) ++Report().ReportsInProgress;
+    if (c.ReportInProgress) ++ReportHistory().ReportsInProgress;
     watchdog.Start();
     watchdog.WaitFor();
-    if (c.ReportInProgress) --Report().ReportsInProgress;
+    if (c.ReportInProgress) --ReportHistory().ReportsInProgress;
     EXPECT_EQ(script->ReportedAt, c.Reports) << c.Name;
     EXPECT_EQ(std::count(script->Sleeps.begin(), script->Sleeps.end(), 50u), std::ssize(script->Sleeps))
         << c.Name << ": the watchdog rests in steps of 50 ms";

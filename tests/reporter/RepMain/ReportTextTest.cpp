@@ -413,19 +413,19 @@ TEST(ReportPieces, SmallTexts) {
 
 // The custom sections go behind the header into every copy of the report.
 TEST(CustomSections, TwoInsertionsAreBothNumberedEightAndEmptyNotesAddNothing) {
-  TReportState& r = Report();
+  TReport& r = Report();
   r.ReportHeaderText = Lines({"ZuroriZod 6.0.20", "", "Application:", "--------------", "  1.1 Name: demo"});
   const std::string rest = "Call Stack Information:\r\n-\r\n|x|\r\n";
   r.BugReportText = r.ReportHeaderText + "\r\n" + rest;
   r.CurrentExceptionRecord.ReportText = r.BugReportText;
-  InsertCustomText(7, "Request", "");
+  InsertCustomText(r, 7, "Request", "");
   EXPECT_EQ(r.BugReportText, r.ReportHeaderText + "\r\n" + rest);
   TStringList fields;
   fields.Add("Build=42");
   fields.Add(" Seat = left ");
   fields.Add("Build=43");
-  InsertCustomFields(7, "Custom Information", &fields);
-  InsertCustomText(7, "Request", "Click twice.");
+  InsertCustomFields(r, 7, "Custom Information", &fields);
+  InsertCustomText(r, 7, "Request", "Click twice.");
   const std::string custom =
       Lines({"Custom Information:", "-----------------", "  8.1 Build: 42", "  8.2 Seat : left", "  8.3 Build: 42"});
   const std::string request = Lines({"Request:", "--------------------", "  8.1 : Click twice."});

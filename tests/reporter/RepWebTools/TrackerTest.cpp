@@ -204,7 +204,7 @@ TEST(TrackerCaseList, AnExistingCaseIsEditedByTheNumberOfItsLinkInAnyCase) {
 TEST(TrackerResult, SearchFailureReadsItsTextAndAnEmptyError) {
   ClearLastReporterError();
   THTTPResponse response;
-  TrackerSendError(5, response);
+  TrackerSendError(Report(), 5, response);
   EXPECT_EQ(LastReporterErrorMessage(), "Invalid search request.\r\n\r\nError Code: 0\r\nError Message: \"\"");
   EXPECT_EQ(LastReporterErrorCode(), eeWebTrakerError);
   EXPECT_EQ(TrackerUrlText("http://bugs.test/mantis", "u", "p", ""), "http://u:p@bugs.test/mantis");

@@ -1,0 +1,16 @@
+// The one report in progress.
+#include "reporter/RepMain/RepReport.h"
+
+TReport* ReportInProgress() {
+  // Made once and never freed: the exported functions and the watchdog may read it while the
+  // process ends.
+  static auto* report = new TReport;
+  return report;
+}
+
+TReport& Report() { return *ReportInProgress(); }
+
+TReportHistory& ReportHistory() {
+  static auto* history = new TReportHistory;
+  return *history;
+}
