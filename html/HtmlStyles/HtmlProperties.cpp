@@ -651,11 +651,10 @@ BorderStyleCode TProperties::GetBorderStyle() const {
   return IsText(v) ? BorderStyleFromString(TextOf(v)) : bssNone;
 }
 
-TBoxValues::TSlots::TSlots(const TSlots& other) : Given(other.Given) {
-  const int32_t count = Ones(Given);
-  if (count == 0) return;
-  FSlots = static_cast<TPropValue*>(nodepool::Allocate(static_cast<size_t>(count) * sizeof(TPropValue)));
-  for (int32_t k = 0; k < count; ++k) new (FSlots + k) TPropValue(other.FSlots[k]);
+TBoxValues::TSlots::TSlots(const TSlots& other) {
+  // The other's values lie in the order Fill makes them.
+  const TPropValue* from = other.FSlots;
+  Fill(other.Given, [&from](int32_t) -> const TPropValue& { return *from++; });
 }
 
 TBoxValues::TSlots& TBoxValues::TSlots::operator=(const TSlots& other) {

@@ -348,9 +348,8 @@ struct TBoxValues {
     // The value at index i (none when never given). Giving another slot moves the slots: keep a
     // copy, not the reference, across a Set (Set takes its own copy of what it is given).
     const TPropValue& Get(int32_t i) const {
-      static const TPropValue none;
       const uint32_t bit = 1u << (i - First);
-      return Given & bit ? FSlots[Rank(bit)] : none;
+      return Given & bit ? FSlots[Rank(bit)] : None();
     }
     // Stores the value at index i and counts the slot as given, whatever the value.
     void Set(int32_t i, TPropValue value);
@@ -372,12 +371,16 @@ struct TBoxValues {
     // given: a walk over every slot steps through the given ones instead of ranking each.
     template <typename TVisit>
     void ForEach(TVisit&& visit) const {
-      static const TPropValue none;
       const TPropValue* next = FSlots;
-      for (int32_t i = First; i <= Last; ++i) visit(i, Given >> (i - First) & 1u ? *next++ : none);
+      for (int32_t i = First; i <= Last; ++i) visit(i, Given >> (i - First) & 1u ? *next++ : None());
     }
 
    private:
+    // What a slot never given reads as.
+    static const TPropValue& None() {
+      static const TPropValue none;
+      return none;
+    }
     int32_t Rank(uint32_t bit) const { return Ones(Given & (bit - 1)); }
     // The bits set, counted inline: without a processor-specific build std::popcount is a call,
     // and every read of a given value ranks it.
