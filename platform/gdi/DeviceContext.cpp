@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/gdi/Geometry.h"
+#include "platform/runtime/TestProbes.h"
 
 namespace gdi {
 namespace {
@@ -106,7 +107,24 @@ COLORREF TDeviceContext::ResolveColor(COLORREF color) const {
   return color & 0x00FFFFFF;
 }
 
-std::shared_ptr<TDeviceContext> FindDC(HDC dc) { return Find<TDeviceContext>(dc); }
+std::shared_ptr<TDeviceContext> FindDC(HDC dc) {
+  // Text is measured a word at a time on one DC, so each thread keeps the last DC it found and
+  // trusts it while no DC has left the table: a handle is an address, which a new DC may take
+  // over from a deleted one.
+  struct TLastFound {
+    HDC Handle = nullptr;
+    std::weak_ptr<TDeviceContext> Dc;
+    uint64_t Removed = 0;
+  };
+  thread_local TLastFound last;
+  const uint64_t removed = ContextsRemoved();
+  if (dc && dc == last.Handle && removed == last.Removed)
+    if (auto kept = last.Dc.lock()) return kept;
+  TV_PROBE(DcTableLookups, 1);
+  auto found = Find<TDeviceContext>(dc);
+  if (found) last = {dc, found, removed};
+  return found;
+}
 
 namespace {
 

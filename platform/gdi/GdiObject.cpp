@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -21,6 +22,7 @@ struct TObjectTable {
   std::mutex Lock;
   std::unordered_map<const void*, std::shared_ptr<TGdiObject>> Objects;
   uint64_t Made = 0;
+  std::atomic<uint64_t> ContextsRemoved = 0;
 };
 
 TObjectTable& Table() {
@@ -150,6 +152,8 @@ bool RemoveObject(HGDIOBJ handle) {
   std::lock_guard lock(table.Lock);
   auto it = table.Objects.find(handle);
   if (it == table.Objects.end()) return false;
+  if (it->second->Type() == OBJ_DC || it->second->Type() == OBJ_MEMDC)
+    table.ContextsRemoved.fetch_add(1, std::memory_order_release);
   released = std::move(it->second);
   table.Objects.erase(it);
   return true;
@@ -160,6 +164,8 @@ size_t LiveObjectCount() {
   std::lock_guard lock(table.Lock);
   return table.Objects.size();
 }
+
+uint64_t ContextsRemoved() { return Table().ContextsRemoved.load(std::memory_order_acquire); }
 
 uint64_t ObjectsMade() {
   auto& table = Table();

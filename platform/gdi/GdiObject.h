@@ -74,6 +74,9 @@ std::shared_ptr<T> Find(HGDIOBJ handle) {
 bool RemoveObject(HGDIOBJ handle);
 // Number of live objects in the table (stock objects included); tests use it to find leaks.
 size_t LiveObjectCount();
+// Number of device contexts taken out of the table so far: a DC found earlier is still live
+// while this has not moved.
+uint64_t ContextsRemoved();
 // Number of objects put into the table so far; tests use it to count what an operation makes.
 uint64_t ObjectsMade();
 

@@ -17,6 +17,8 @@ struct TProbes {
   static inline uint64_t IndexWrites = 0;
   // The entries put in the parser's order indexes, on the calling thread.
   static inline thread_local uint64_t OrderIndexEntries = 0;
+  // The device contexts looked up in the table of drawing objects, on the calling thread.
+  static inline thread_local uint64_t DcTableLookups = 0;
 };
 #define TV_PROBE(name, count) static_cast<void>(::TProbes::name += (count))
 #else

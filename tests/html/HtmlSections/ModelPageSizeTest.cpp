@@ -439,4 +439,31 @@ TEST_F(ModelPageSizeTest, PicturesPastTheBudgetShowAsMissing) {
   fs::remove_all(folder);
 }
 
+// Text is measured word by word on the one device context of the layout: finding that DC
+// behind its handle once per word (a search of the table of drawing objects under its lock)
+// cost a page of a hundred thousand words as much again as measuring them. A page of twice the
+// words finds the DC as often as the smaller one.
+TEST_F(ModelPageSizeTest, TheDcIsFoundOnceForAPagesWordsNotOnceAWord) {
+  const struct {
+    const char* Name;
+    std::string (*Make)(size_t);
+  } cases[] = {
+      {"one table cell holding all the text", HugeCellPage},
+      {"short paragraphs", ParagraphsPage},
+      {"one paragraph of bold words", BoldWordsPage},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto lookups = [&](size_t bytes) {
+      const std::string page = c.Make(bytes);
+      const uint64_t before = TProbes::DcTableLookups;
+      LoadApart(page);
+      return TProbes::DcTableLookups - before;
+    };
+    // Some 2,000 words, then 4,000.
+    const uint64_t once = lookups(16 << 10), twice = lookups(32 << 10);
+    EXPECT_LE(twice, once + 2) << once << " lookups, then " << twice;
+  }
+}
+
 }  // namespace

@@ -2,10 +2,12 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "GdiTestSupport.h"
 #include "platform/gdi/Text.h"
+#include "platform/runtime/TestProbes.h"
 #include "tests/AllocationCount.h"
 
 namespace {
@@ -238,6 +240,52 @@ TEST(TextTest, AShortTextIsMeasuredWithoutMemoryAndAsWithinALongerOne) {
       EXPECT_EQ(size.cx, longDx[127]);
       EXPECT_EQ(fit, maxExtent == 10000 ? 128 : 61);
     }
+  }
+}
+
+// A page's words are measured one call at a time on the layout's DC: the DC is searched for in
+// the table of drawing objects once, not once a word, whichever call measures.
+TEST(TextTest, WordsMeasuredOnOneDcFindItInTheTableOnce) {
+  TTestDib dib(60, 30, 32);
+  Prepare(dib);
+  const uint64_t before = TProbes::DcTableLookups;
+  SIZE size{};
+  int fit = 0, dx[8];
+  for (int i = 0; i < 1000; ++i) {
+    ASSERT_TRUE(GetTextExtentPoint32W(dib.Dc(), u"word", 4, &size));
+    ASSERT_TRUE(GetTextExtentExPointW(dib.Dc(), u"words", 5, 20, &fit, dx, &size));
+  }
+  EXPECT_LE(TProbes::DcTableLookups - before, 1u);
+}
+
+// A thread keeps the last DC it found: a DC deleted after that, by this thread or another,
+// while something still holds the object, must not be found through its dead handle.
+TEST(TextTest, ADcDeletedAfterItMeasuredIsNotFoundAgain) {
+  const struct {
+    const char* Name;
+    bool OtherThread;
+  } cases[] = {{"deleted by the thread that found it", false}, {"deleted by another thread", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    HDC dc = CreateCompatibleDC(nullptr);
+    SIZE size{};
+    ASSERT_TRUE(GetTextExtentPoint32W(dc, u"word", 4, &size));
+    const std::shared_ptr<gdi::TDeviceContext> held = gdi::FindDC(dc);
+    ASSERT_NE(held, nullptr);
+    if (c.OtherThread) {
+      std::thread([dc] { EXPECT_TRUE(DeleteDC(dc)); }).join();
+    } else {
+      EXPECT_TRUE(DeleteDC(dc));
+    }
+    EXPECT_FALSE(gdi::FindDC(dc));
+    EXPECT_FALSE(GetTextExtentPoint32W(dc, u"word", 4, &size));
+    EXPECT_EQ(SetTextAlign(dc, TA_RIGHT), static_cast<UINT>(GDI_ERROR));
+    EXPECT_EQ(held->State.TextAlign, 0u);
+    // A DC made after it is found, whatever address it got.
+    HDC next = CreateCompatibleDC(nullptr);
+    EXPECT_TRUE(GetTextExtentPoint32W(next, u"word", 4, &size));
+    EXPECT_EQ(gdi::FindDC(next).get(), static_cast<void*>(next));
+    EXPECT_TRUE(DeleteDC(next));
   }
 }
 
