@@ -2,8 +2,9 @@
 // a user opens them: a table of many cells, one long word, many links; tables of wide and of
 // tall spans, many paragraphs, one paragraph of many links or bold words; elements closed out of
 // order or left open, blocks nested deep by them, text areas and deep tables. Each should cost in
-// proportion to its size. The counters give the heap the loaded page holds and the process's
-// peak resident size so far (run one benchmark alone, --benchmark_filter, for its own peak).
+// proportion to its size. Beside them the program's own manual, from where it ships. The counters
+// give the heap the loaded page holds and the process's peak resident size so far (run one
+// benchmark alone, --benchmark_filter, for its own peak).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/resource.h>
@@ -69,14 +70,26 @@ void LoadAndPaint(benchmark::State& state, const std::string& file, size_t bytes
   state.counters["document height"] = view->DocHeight();
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
   view->EmptyDocument();
+}
+
+// A page written for the benchmark: loaded and painted, then removed.
+void LoadAndPaintWritten(benchmark::State& state, const std::string& name, const std::string& page) {
+  const std::string file = WritePage(name, page);
+  LoadAndPaint(state, file, page.size());
   std::filesystem::remove(file);
+}
+
+// The manual as the program opens it: its file beside the style sheet it links to.
+void LoadManual(benchmark::State& state) {
+  const std::filesystem::path manual = std::filesystem::path(TARVOLIN_PAGES) / "Manual.htm";
+  LoadAndPaint(state, manual.string(), static_cast<size_t>(std::filesystem::file_size(manual)));
 }
 
 // A table of the given number of cells, a hundred to a row.
 void LoadTableCells(benchmark::State& state) {
   const int cells = static_cast<int>(state.range(0));
   const std::string page = TablePage(cells, 100);
-  LoadAndPaint(state, WritePage("tarvolin-cells.htm", page), page.size());
+  LoadAndPaintWritten(state, "tarvolin-cells.htm", page);
   state.counters["cells"] = cells;
   state.counters["heap bytes a cell"] = state.counters["heap MB"] * 1024.0 * 1024.0 / cells;
 }
@@ -84,13 +97,13 @@ void LoadTableCells(benchmark::State& state) {
 // One word of the given number of megabytes.
 void LoadLongWord(benchmark::State& state) {
   const std::string page = LongWordPage(static_cast<size_t>(state.range(0)) << 20);
-  LoadAndPaint(state, WritePage("tarvolin-word.htm", page), page.size());
+  LoadAndPaintWritten(state, "tarvolin-word.htm", page);
 }
 
 // Links of the given number of megabytes.
 void LoadLinks(benchmark::State& state) {
   const std::string page = LinksPage(static_cast<size_t>(state.range(0)) << 20);
-  LoadAndPaint(state, WritePage("tarvolin-links.htm", page), page.size());
+  LoadAndPaintWritten(state, "tarvolin-links.htm", page);
 }
 
 // The pages of links of 2 and 4 MB loaded in turn, so that on a shared machine both meet the same
@@ -125,7 +138,7 @@ using TMakePage = std::string (*)(size_t);
 
 void LoadShape(benchmark::State& state, TMakePage make) {
   const std::string page = make(static_cast<size_t>(state.range(0)) << 10);
-  LoadAndPaint(state, WritePage("tarvolin-shape.htm", page), page.size());
+  LoadAndPaintWritten(state, "tarvolin-shape.htm", page);
 }
 
 // The shape's page of the given size and of twice that loaded in turn: the counter is the median
@@ -202,6 +215,7 @@ void UseRatio(benchmark::State& state, TMakePage make) {
   std::filesystem::remove(larger);
 }
 
+BENCHMARK(LoadManual)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadTableCells)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadLongWord)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadLinks)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
