@@ -10,7 +10,7 @@
 #include "platform/user/User.h"
 #include "reporter/RepMain/RepCallStack.h"
 #include "reporter/RepMain/RepExceptionRecord.h"
-#include "reporter/RepMain/RepHooks.h"
+#include "reporter/RepMain/RepExceptionThread.h"
 #include "reporter/RepMain/RepModuleExports.h"
 #include "reporter/RepMain/RepModuleInfo.h"
 #include "reporter/RepMain/RepPipeline.h"

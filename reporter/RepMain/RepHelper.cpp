@@ -16,6 +16,7 @@
 #include "reporter/RepMain/RepDelivery.h"
 #include "reporter/RepMain/RepDialogs.h"
 #include "reporter/RepMain/RepExceptionRecord.h"
+#include "reporter/RepMain/RepExceptionThread.h"
 #include "reporter/RepMain/RepFreeze.h"
 #include "reporter/RepMain/RepInternalErrors.h"
 #include "reporter/RepMain/RepLookup.h"

@@ -16,6 +16,7 @@
 #include "reporter/RepExports.h"
 #include "reporter/RepMain/RepCallStack.h"
 #include "reporter/RepMain/RepExceptionRecord.h"
+#include "reporter/RepMain/RepExceptionThread.h"
 #include "reporter/RepMain/RepModuleExports.h"
 #include "reporter/RepMain/RepModuleInfo.h"
 #include "reporter/RepMain/RepObjects.h"
@@ -26,8 +27,6 @@
 #include "reporter/RepMain/RepThreads.h"
 
 namespace {
-
-thread_local bool tCreatingOwnThread = false;
 
 // The raise address of a value this thread threw last; 0 for another value.
 uintptr_t ThrowAddressOf(void* object) {
@@ -164,7 +163,7 @@ __attribute__((noinline)) void ClearStackBelow() {
 
 void* OnThreadCreate(TThread* threadObject) {
   TZuroriZodThreadsList* registry = ThreadsRegistry();
-  if (!IsReporterRunning() || !registry || tCreatingOwnThread) return nullptr;
+  if (!IsReporterRunning() || !registry || CreatingOwnThread()) return nullptr;
   auto entry = std::make_unique<TThreadEntry>();
   // Its class is asked only once it runs: the object is still being made now.
   entry->ThreadObject = threadObject;
@@ -257,7 +256,9 @@ TRuntimeHooks ReporterHooks() {
   hooks.Throw = OnThrow;
   hooks.CatchEnd = OnCatchEnd;
   hooks.Uncaught = OnUncaught;
-  hooks.FaultSignal = [](TFaultRecord& fault) { ReportFault(fault); };
+  hooks.FaultSignal = [](TFaultRecord& fault) {
+    if (IsReporterRunning()) ReportFault(fault);
+  };
   hooks.ThreadCreate = OnThreadCreate;
   hooks.ThreadStart = OnThreadStart;
   hooks.ThreadExit = OnThreadExit;
@@ -282,8 +283,6 @@ TRuntimeHooks ApplicationHandlerHooks() {
   };
   return hooks;
 }
-
-void SetCreatingOwnThread(bool creating) { tCreatingOwnThread = creating; }
 
 // ---- Faults ----
 
