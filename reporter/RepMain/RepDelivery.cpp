@@ -30,13 +30,6 @@
 #include "reporter/RepWebTools/RepHttpClient.h"
 #include "reporter/RepZip.h"
 
-uint8_t BugClosedShown = 0;
-
-std::function<int(const std::string&, const std::string&, UINT)> DeliveryMessageBox =
-    [](const std::string& text, const std::string& caption, UINT flags) -> int {
-  return MessageBox(nullptr, text.c_str(), caption.c_str(), flags);
-};
-
 namespace {
 
 constexpr const char* kSeparator = "\r\n\r\n\r\n";
@@ -75,15 +68,6 @@ TDateTime ReadReportTime(const std::string& text) {
 }
 
 }  // namespace
-
-TDeliveryFiles& DeliveryFiles() {
-  static TDeliveryFiles files = [] {
-    TDeliveryFiles f;
-    f.Archive = BugReportZipName();
-    return f;
-  }();
-  return files;
-}
 
 bool ReportEndsWithSeparator(const std::string& text) {
   return text.size() >= 6 && text.compare(text.size() - 6, 6, kSeparator) == 0;

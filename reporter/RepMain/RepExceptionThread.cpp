@@ -23,7 +23,6 @@ constexpr uint32_t kHelperStartDelayMs = 3000;
 // Set once before the thread starts; read by the threads around a report.
 std::atomic<void (*)()> gStarts{nullptr};
 std::atomic<void (*)(const std::function<bool()>&)> gPrepare{nullptr};
-std::atomic<void (*)(TFaultRecord&)> gReportFault{nullptr};
 std::atomic<bool (*)()> gReportActive{nullptr};
 std::atomic<bool (*)()> gCallbacksSuppressed{nullptr};
 std::atomic<void (*)()> gAfterCallback{nullptr};
@@ -74,6 +73,8 @@ enum TRequestKind : uintptr_t { rqStop, rqReport, rqFault };
 struct TRequestMessage {
   TRequestKind Kind;
   void* Data;
+  // A fault's report, run on the exception thread.
+  void (*Fault)(TFaultRecord& fault) = nullptr;
 };
 
 class TExceptionThread : public TThread {
@@ -138,7 +139,7 @@ void TExceptionThread::Execute() {
       RunRequest(**request);
     }
     if (message.Kind == rqFault) {
-      if (auto report = gReportFault.load()) report(*static_cast<TFaultRecord*>(message.Data));
+      message.Fault(*static_cast<TFaultRecord*>(message.Data));
       FaultAnswers.Write(&kFaultDone, 1);
     }
   }
@@ -150,7 +151,6 @@ void TExceptionThread::Execute() {
 void SetExceptionThreadWork(const TExceptionThreadWork& work) {
   gStarts = work.Starts;
   gPrepare = work.Prepare;
-  gReportFault = work.ReportFault;
   gReportActive = work.ReportActive;
   gCallbacksSuppressed = work.CallbacksSuppressed;
   gAfterCallback = work.AfterCallback;
@@ -247,10 +247,10 @@ bool RunOnExceptionThread(std::function<uint8_t()> report, bool raisingThreadRun
 // ---- Faults ----
 
 // In the faulting thread's signal handler: only async-signal-safe steps.
-void ReportFault(TFaultRecord& fault) {
+void ReportFault(TFaultRecord& fault, void (*report)(TFaultRecord& fault)) {
   TExceptionThread* thread = gExceptionThread.load();
   if (!thread || IsReporterThread(fault.ThreadId)) return;
-  const TRequestMessage message{rqFault, &fault};
+  const TRequestMessage message{rqFault, &fault, report};
   gFaultReportSign = GetTickCount64();
   if (!thread->Requests.Write(&message, sizeof message)) return;
   uint8_t answer = 0;

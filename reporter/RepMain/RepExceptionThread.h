@@ -44,8 +44,6 @@ struct TExceptionThreadWork {
   // Once, when the program has had the time to start, on the exception thread; it stops early
   // when requestWaits() says a report came meanwhile (that report then runs next).
   void (*Prepare)(const std::function<bool()>& requestWaits) = nullptr;
-  // The report of a fault, on the exception thread; the faulting thread is told afterwards.
-  void (*ReportFault)(TFaultRecord& fault) = nullptr;
   // Whether a report is in progress whose callbacks go to its raising thread.
   bool (*ReportActive)() = nullptr;
   // Whether the report's callbacks are held back altogether.
@@ -77,9 +75,9 @@ class TInlineReport {
 bool RunOnExceptionThread(std::function<uint8_t()> report, bool raisingThreadRuns, const std::function<void()>& serve,
                           uint8_t& result);
 
-// The report of a fault, made in the exception thread from the faulting thread's record; the
-// faulting thread waits for it in its signal handler.
-void ReportFault(TFaultRecord& fault);
+// The report of a fault, made by report in the exception thread from the faulting thread's
+// record; the faulting thread waits for it in its signal handler.
+void ReportFault(TFaultRecord& fault, void (*report)(TFaultRecord& fault));
 // The faulting thread waits for its report as long as the report shows signs of life: its
 // start, the windows that wait for the user, as long as they take, here or in the helper, and
 // its delivery, as long as that runs. A report that gives no sign for kFaultReportLimitMs (the

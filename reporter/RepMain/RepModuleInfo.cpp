@@ -18,9 +18,9 @@
 #include "reporter/RepMain/RepExceptionThread.h"
 #include "reporter/RepMain/RepModuleExports.h"
 #include "reporter/RepMain/RepRegistry.h"
+#include "reporter/RepMain/RepReport.h"
 #include "reporter/RepMain/RepSharedOptions.h"
 #include "reporter/RepMain/RepStartup.h"
-#include "reporter/RepMain/RepSystemFacts.h"
 
 bool RegisteringWithoutDebugData = false;
 

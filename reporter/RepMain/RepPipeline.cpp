@@ -24,9 +24,7 @@
 #include "reporter/RepMain/RepEvents.h"
 #include "reporter/RepMain/RepExceptionRecord.h"
 #include "reporter/RepMain/RepExceptionThread.h"
-#include "reporter/RepMain/RepFreeze.h"
 #include "reporter/RepMain/RepHelper.h"
-#include "reporter/RepMain/RepHooks.h"
 #include "reporter/RepMain/RepInternalErrors.h"
 #include "reporter/RepMain/RepLookup.h"
 #include "reporter/RepMain/RepModuleExports.h"
@@ -74,32 +72,6 @@ void PrepareForReports(const std::function<bool()>& requestWaits) {
 // The reporter frees them itself.
 void ExceptionThreadStarts() { SetLeakTrackingOfThisThread(false); }
 
-// In the exception thread, for a faulting thread that waits in its signal handler.
-void ReportFaultHere(TFaultRecord& fault) {
-  try {
-    // Asked here, not in the signal handler: the exclusion list is under a lock. Unreported,
-    // the fault still ends the process.
-    if (IsReportingEnabled() && IsThreadNotExcluded(fault.ThreadId)) {
-      const std::unique_ptr<TObject> object = FaultException(fault);
-      const TExceptionRecord record = FaultExceptionRecord(fault);
-      TExceptNotifyParams params;
-      params.Context = &fault.Context;
-      params.OsExceptionRecord = &record;
-      params.StackBytes =
-          std::make_shared<std::vector<uint8_t>>(fault.StackCopy, fault.StackCopy + fault.StackCopySize);
-      params.ThreadId = fault.ThreadId;
-      params.RaisingThreadRuns = false;
-      params.EndsAfterReport = true;
-      HandleReportedException(object.get(), fault.Context.Rip, false, 0, ReporterModuleHandle(), 0, params);
-    }
-  } catch (...) {
-    // the process ends by the signal in any case
-  }
-  // The process ends now: the report's folder goes with it, unless it still holds a file the
-  // helper is to send and delete (the helper then removes it).
-  RemoveReportTempFolder();
-}
-
 // The callbacks of a report go to its raising thread while its record is active.
 bool ReportActive() { return ReportInProgress()->ActiveExceptionRecord.load() != nullptr; }
 
@@ -118,7 +90,6 @@ void AfterReportCallback() {
   TExceptionThreadWork work;
   work.Starts = ExceptionThreadStarts;
   work.Prepare = PrepareForReports;
-  work.ReportFault = ReportFaultHere;
   work.ReportActive = ReportActive;
   work.CallbacksSuppressed = ReportCallbacksSuppressed;
   work.AfterCallback = AfterReportCallback;
@@ -832,34 +803,6 @@ bool IsNewHandledException(const TObject* object, uintptr_t address) {
 }
 
 // ---- The bug id ----
-
-namespace {
-
-std::string WithDescription(const std::string& fileName, const std::string& description) {
-  const std::string trimmed = Trim(description);
-  return ExtractFileName(fileName) + (trimmed.empty() ? "" : " - (" + trimmed + ")");
-}
-
-}  // namespace
-
-std::string ApplicationNameText() {
-  const std::vector<TLoadedModule> modules = EnumProcessModules();
-  if (modules.empty()) return "";
-  const TZuroriZodModuleInfo* info = GetModuleInfo(modules.front().Handle);
-  return info ? WithDescription(info->Name, info->Description) : ExtractFileName(modules.front().FileName);
-}
-
-std::string ExceptionModuleText(uintptr_t address) {
-  const TZuroriZodModuleInfo* info = GetModuleInfoOfAddress(address);
-  return info ? WithDescription(info->Name, info->Description) : "";
-}
-
-std::string ExceptionTypeText(const TObject* object) {
-  if (!IsValidObject(object)) return "Unknown exception type";
-  if (ObjectInheritsFromName(object, "TActiveXException"))
-    return static_cast<const TActiveXException*>(object)->ForeignClassName;
-  return object->ClassName();
-}
 
 std::string ComputeBugId(const std::string& texts, const TZuroriZodStackList& stack) {
   std::string text = texts;

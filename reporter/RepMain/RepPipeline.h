@@ -34,11 +34,6 @@ bool ReportIsToBeSent(const TReport& report);
 void SetFilterMessage(const std::string& text);
 std::string GetReportMessage();
 
-// The bug id's texts: the program's file name, the module of the exception address, and the
-// exception's class name (the foreign type's name for a TActiveXException).
-std::string ApplicationNameText();
-std::string ExceptionModuleText(uintptr_t address);
-std::string ExceptionTypeText(const TObject* object);
 // The four upper-case hexadecimal digits of the CRC-16 of the texts and the line items of the
 // first thread of the call stack.
 std::string ComputeBugId(const std::string& texts, const TZuroriZodStackList& stack);

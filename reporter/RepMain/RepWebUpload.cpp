@@ -13,7 +13,6 @@
 #include "platform/user/StdControls.h"
 #include "reporter/RepBase64.h"
 #include "reporter/RepMain/RepAttachments.h"
-#include "reporter/RepMain/RepDelivery.h"
 #include "reporter/RepMain/RepDialogs.h"
 #include "reporter/RepMain/RepEvents.h"
 #include "reporter/RepMain/RepExceptionThread.h"
@@ -21,6 +20,7 @@
 #include "reporter/RepMain/RepSendProgress.h"
 #include "reporter/RepMain/RepStartup.h"
 #include "reporter/RepMain/RepSystemFacts.h"
+#include "reporter/RepMain/RepUtilities.h"
 #include "reporter/RepWebTools/RepHttpClient.h"
 #include "reporter/RepWebTools/RepWebTrackers.h"
 
