@@ -16,6 +16,7 @@
 #include "reporter/RepMain/RepObjects.h"
 #include "reporter/RepMain/RepPipeline.h"
 #include "reporter/RepMain/RepRegistry.h"
+#include "reporter/RepMain/RepReport.h"
 #include "reporter/RepMain/RepStartup.h"
 #include "reporter/RepMain/RepSystemFacts.h"
 
@@ -29,9 +30,10 @@ F* MainExport(const char* name) {
   return reinterpret_cast<F*>(MainModuleExport(name));
 }
 
+// The export of the module that raised the record's exception.
 template <typename F>
-F* EventExport(const char* name) {
-  return reinterpret_cast<F*>(GetModuleEventExport(0, name));
+F* EventExport(const TZuroriZodExceptionRecord& record, const char* name) {
+  return reinterpret_cast<F*>(GetModuleEventExport(ModuleOfAddress(record.ExceptionAddress), name));
 }
 
 }  // namespace
@@ -88,17 +90,16 @@ bool AskLastNativeException(uintptr_t address, bool& isLanguageRaise) {
 // ---- The raising module's events ----
 
 void* GetModuleEventExport(uintptr_t module, const char* name) {
-  if (!module) module = ModuleOfAddress(Report().CurrentExceptionRecord.ExceptionAddress);
   if (!module || module == ReporterModuleHandle()) return nullptr;
   const TZuroriZodModuleInfo* info = GetModuleInfo(module);
   if (!info || !info->DebugData || !SameReporterGeneration(info->DataVersion)) return nullptr;
   return GetModuleExport(module, name);
 }
 
-void ForwardExceptionNotify(bool handledException, bool& handles) {
-  if (const auto call = EventExport<TFlagEventExport>(handledException ? "ZuroriZod_HandledExceptionNotifyEvent"
-                                                                       : "ZuroriZod_ExceptionNotifyEvent"))
-    call(&Report().CurrentExceptionRecord, &handles);
+void ForwardExceptionNotify(TZuroriZodExceptionRecord& record, bool handledException, bool& handles) {
+  if (const auto call = EventExport<TFlagEventExport>(
+          record, handledException ? "ZuroriZod_HandledExceptionNotifyEvent" : "ZuroriZod_ExceptionNotifyEvent"))
+    call(&record, &handles);
 }
 
 namespace {
@@ -106,36 +107,42 @@ namespace {
 // The action and error events hand over a copy of the record: the module's handlers may keep
 // it no longer than the call.
 template <typename TFlag>
-void ForwardActionOrError(const char* name, int32_t action, TFlag& flag) {
-  const auto call = EventExport<TActionEventExport>(name);
+void ForwardActionOrError(const TZuroriZodExceptionRecord& record, const char* name, int32_t action, TFlag& flag) {
+  const auto call = EventExport<TActionEventExport>(record, name);
   if (!call) return;
-  TZuroriZodExceptionRecord copy = Report().CurrentExceptionRecord;
+  TZuroriZodExceptionRecord copy = record;
   bool value = flag;
   call(&copy, action, &value);
   flag = value;
 }
 
-void ForwardList(const char* name, TStrings& list) {
-  if (const auto call = EventExport<TListEventExport>(name)) call(&Report().CurrentExceptionRecord, &list);
+void ForwardList(TZuroriZodExceptionRecord& record, const char* name, TStrings& list) {
+  if (const auto call = EventExport<TListEventExport>(record, name)) call(&record, &list);
 }
 
 }  // namespace
 
-void ForwardActionNotify(int32_t action, bool& execute) {
-  ForwardActionOrError("ZuroriZod_ExceptionActionNotifyEvent", action, execute);
+void ForwardActionNotify(const TZuroriZodExceptionRecord& record, int32_t action, bool& execute) {
+  ForwardActionOrError(record, "ZuroriZod_ExceptionActionNotifyEvent", action, execute);
 }
 
-void ForwardErrorNotify(int32_t action, bool& retry) {
-  ForwardActionOrError("ZuroriZod_ExceptionErrorNotifyEvent", action, retry);
+void ForwardErrorNotify(const TZuroriZodExceptionRecord& record, int32_t action, bool& retry) {
+  ForwardActionOrError(record, "ZuroriZod_ExceptionErrorNotifyEvent", action, retry);
 }
 
-void ForwardCustomDataRequest(TStrings& list) { ForwardList("ZuroriZod_CustomDataRequestEventEx", list); }
-void ForwardAttachedFilesRequest(TStrings& list) { ForwardList("ZuroriZod_AttachedFilesRequestEvent", list); }
-void ForwardCustomWebFieldsRequest(TStrings& list) { ForwardList("ZuroriZod_CustomWebFieldsRequestEvent", list); }
+void ForwardCustomDataRequest(TZuroriZodExceptionRecord& record, TStrings& list) {
+  ForwardList(record, "ZuroriZod_CustomDataRequestEventEx", list);
+}
+void ForwardAttachedFilesRequest(TZuroriZodExceptionRecord& record, TStrings& list) {
+  ForwardList(record, "ZuroriZod_AttachedFilesRequestEvent", list);
+}
+void ForwardCustomWebFieldsRequest(TZuroriZodExceptionRecord& record, TStrings& list) {
+  ForwardList(record, "ZuroriZod_CustomWebFieldsRequestEvent", list);
+}
 
-void ForwardCustomButtonClick(bool& close) {
-  if (const auto call = EventExport<TFlagEventExport>("ZuroriZod_CustomButtonClickEvent"))
-    call(&Report().CurrentExceptionRecord, &close);
+void ForwardCustomButtonClick(TZuroriZodExceptionRecord& record, bool& close) {
+  if (const auto call = EventExport<TFlagEventExport>(record, "ZuroriZod_CustomButtonClickEvent"))
+    call(&record, &close);
 }
 
 namespace {
@@ -158,22 +165,22 @@ std::string FromShortString(const uint8_t* buffer, uint32_t size) {
 
 void SetPasswordModule(uintptr_t module) { gPasswordModule = module; }
 
-void RequestPasswordFromModule() {
+void RequestPasswordFromModule(TZuroriZodExceptionRecord& record, std::string& password) {
   const uintptr_t module = gPasswordModule.load();
   if (!module || module == ReporterModuleHandle()) return;
   uint8_t buffer[kPasswordBufferSize + 1];
-  ToShortString(Report().RequestedPassword, buffer, kPasswordBufferSize);
+  ToShortString(password, buffer, kPasswordBufferSize);
   // The module is asked while it is being registered: it has no record and no debug data yet,
   // so its exports are looked up directly.
   if (const auto ex = reinterpret_cast<decltype(&ZuroriZod_PasswordRequestEventEx)>(
           GetModuleExport(module, "ZuroriZod_PasswordRequestEventEx")))
-    ex(&Report().CurrentExceptionRecord, buffer, kPasswordBufferSize);
+    ex(&record, buffer, kPasswordBufferSize);
   else if (const auto plain = reinterpret_cast<decltype(&ZuroriZod_PasswordRequestEvent)>(
                GetModuleExport(module, "ZuroriZod_PasswordRequestEvent")))
     plain(buffer, kPasswordBufferSize);
   else
     return;
-  Report().RequestedPassword = FromShortString(buffer, kPasswordBufferSize);
+  password = FromShortString(buffer, kPasswordBufferSize);
 }
 
 // ---- A caller's record ----
@@ -349,48 +356,50 @@ void WithForeignFlag(TZuroriZodExceptionRecord* record, bool* flag, bool absent,
 }  // namespace
 
 REPORTER_EXPORT void ZuroriZod_ExceptionNotifyEvent(TZuroriZodExceptionRecord* record, bool* handled) {
-  WithForeignFlag(record, handled, true, [](bool& value) { DispatchLocalExceptionNotify(false, value); });
+  WithForeignFlag(record, handled, true,
+                  [](bool& value) { DispatchLocalExceptionNotify(Report().CurrentExceptionRecord, false, value); });
 }
 
 REPORTER_EXPORT void ZuroriZod_HandledExceptionNotifyEvent(TZuroriZodExceptionRecord* record, bool* handled) {
-  WithForeignFlag(record, handled, true, [](bool& value) { DispatchLocalExceptionNotify(true, value); });
+  WithForeignFlag(record, handled, true,
+                  [](bool& value) { DispatchLocalExceptionNotify(Report().CurrentExceptionRecord, true, value); });
 }
 
 REPORTER_EXPORT void ZuroriZod_ExceptionActionNotifyEvent(TZuroriZodExceptionRecord* record, int32_t action,
                                                           bool* execute) {
-  WithForeignFlag(record, execute, true, [action](bool& value) { DispatchActionNotify(action, value); });
+  WithForeignFlag(record, execute, true, [action](bool& value) { DispatchActionNotify(Report(), action, value); });
 }
 
 REPORTER_EXPORT void ZuroriZod_ExceptionErrorNotifyEvent(TZuroriZodExceptionRecord* record, int32_t action,
                                                          bool* retry) {
-  WithForeignFlag(record, retry, false, [action](bool& value) { DispatchErrorNotify(action, value); });
+  WithForeignFlag(record, retry, false, [action](bool& value) { DispatchErrorNotify(Report(), action, value); });
 }
 
 REPORTER_EXPORT void ZuroriZod_CustomDataRequestEventEx(TZuroriZodExceptionRecord* record, TStrings* list) {
   WithForeignRecord(record, [&] {
     CopyListInto(list, *Report().CustomDataList);
-    DispatchCustomDataRequest();
+    DispatchCustomDataRequest(Report());
   });
 }
 
 REPORTER_EXPORT void ZuroriZod_AttachedFilesRequestEvent(TZuroriZodExceptionRecord* record, TStrings* list) {
   WithForeignRecord(record, [&] {
     CopyListInto(list, *Report().AttachedFilesList);
-    DispatchAttachedFilesRequest();
+    DispatchAttachedFilesRequest(Report());
   });
 }
 
 REPORTER_EXPORT void ZuroriZod_CustomWebFieldsRequestEvent(TZuroriZodExceptionRecord* record, TStrings* list) {
   WithForeignRecord(record, [&] {
     CopyListInto(list, *Report().CustomWebFieldsList);
-    DispatchCustomWebFieldsRequest();
+    DispatchCustomWebFieldsRequest(Report());
   });
 }
 
 REPORTER_EXPORT void ZuroriZod_CustomButtonClickEvent(TZuroriZodExceptionRecord* record, bool* close) {
   WithForeignRecord(record, [&] {
     bool value = close ? *close : false;
-    DispatchLocalCustomButtonClick(value);
+    DispatchLocalCustomButtonClick(Report().CurrentExceptionRecord, value);
     if (close) *close = value;
   });
 }
@@ -400,7 +409,7 @@ REPORTER_EXPORT void ZuroriZod_PasswordRequestEventEx(TZuroriZodExceptionRecord*
   if (!buffer) return;
   WithForeignRecord(record, [&] {
     Report().RequestedPassword = FromShortString(buffer, size);
-    DispatchPasswordRequest();
+    DispatchPasswordRequest(Report().CurrentExceptionRecord, Report().RequestedPassword);
     ToShortString(Report().RequestedPassword, buffer, size);
   });
 }
@@ -409,7 +418,7 @@ REPORTER_EXPORT void ZuroriZod_PasswordRequestEvent(uint8_t* buffer, uint32_t si
   if (!buffer || !IsReporterRunning()) return;
   Report().RequestedPassword = FromShortString(buffer, size);
   try {
-    DispatchPasswordRequest();
+    DispatchPasswordRequest(Report().CurrentExceptionRecord, Report().RequestedPassword);
   } catch (...) {
     // a handler's failure stays in its module
   }

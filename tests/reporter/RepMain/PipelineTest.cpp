@@ -446,8 +446,8 @@ TEST_F(RunningReporter, EveryEventRunsTheComponentsLastRegisteredFirstThenTheGlo
     const char* Event;
     std::function<void()> Run;
   } cases[] = {
-      {"custom button", [] { DispatchCustomButtonClick(); }},
-      {"exception notify", [] { DispatchExceptionNotify(false); }},
+      {"custom button", [] { DispatchCustomButtonClick(Report()); }},
+      {"exception notify", [] { DispatchExceptionNotify(Report(), false); }},
   };
   for (const auto& c : cases) {
     order.clear();
