@@ -2,7 +2,8 @@
 // copy of the reporter hands its raises, its threads and the exceptions its frameworks catch to
 // the copy of the main program, through the functions that every copy exports (ExceptionManager
 // and the ZuroriZod_* family); the main program's copy reports for the whole process and runs the
-// raising module's event handlers through the same exports, on a copy of its record. Options
+// raising module's event handlers through the same exports, on a copy of its record. An export
+// called with a record runs this copy's handlers on a report made from that record alone. Options
 // travel between the copies through the shared blocks of RepSharedOptions.h.
 #pragma once
 
@@ -58,7 +59,3 @@ void ForwardCustomButtonClick(TZuroriZodExceptionRecord& record, bool& close);
 // the password.
 void SetPasswordModule(uintptr_t module);
 void RequestPasswordFromModule(TZuroriZodExceptionRecord& record, std::string& password);
-
-// A caller's record installed as this copy's current record for its handlers, and put back.
-void EnterForeignRecord(const TZuroriZodExceptionRecord& record);
-void LeaveForeignRecord();
