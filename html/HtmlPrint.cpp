@@ -270,8 +270,8 @@ int32_t THorzLine::Layout(TCanvas*, int32_t x, int32_t y, int32_t, int32_t, int3
                           IndentManager* floats, int32_t& maxWidth, int32_t& position) {
   LayoutY = ContentTopY = PaintTopY = y;
   FirstPosition = position;
-  RuleLeft = std::max(x, floats->LeftIndent(y));
-  RuleWidth = std::min(x + availableWidth - RuleLeft, floats->RightSide(y) - RuleLeft);
+  RuleLeft = std::max<TLength>(x, floats->LeftIndent(y));
+  RuleWidth = std::min<TLength>(x + availableWidth - RuleLeft, floats->RightSide(y) - RuleLeft);
   maxWidth = RuleWidth;
   Height = PaintHeight = Size;
   ContentBottomY = PaintBottomY = y + Size;

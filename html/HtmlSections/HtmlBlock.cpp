@@ -372,10 +372,10 @@ int32_t TBlock::Layout(TCanvas* canvas, int32_t x, int32_t y, int32_t refX, int3
   PaintTopY = y + ClearanceOffset + std::min<int32_t>(marginTop, 0);
   const TLength h = y + ClearanceOffset;
   if (Float == ALeft)
-    ContentLeftOffset = TPageLength(std::max(x, floats->LeftIndent(h))) + LeftMPB() - x;
+    ContentLeftOffset = std::max<TLength>(x, floats->LeftIndent(h)) - x + LeftMPB();
   else if (Float == ARight)
-    ContentLeftOffset = TPageLength(std::min<int32_t>(TPageLength(x) + availableWidth, floats->RightSide(h))) -
-                        RightMPB() - ContentWidth - x;
+    ContentLeftOffset =
+        std::min<TLength>(TPageLength(x) + availableWidth, floats->RightSide(h)) - x - RightMPB() - ContentWidth;
   else
     ContentLeftOffset = LeftMPB();
   ContentTopY = y + ClearanceOffset + marginTop + Box(Prop::PaddingTop) + Box(Prop::BorderTopWidth);
@@ -425,7 +425,7 @@ int32_t TBlock::Layout(TCanvas* canvas, int32_t x, int32_t y, int32_t refX, int3
     Height = 0;
     result = 0;
   } else {
-    PaintHeight = std::max<int32_t>(Height, TPageLength(floats->ImageBottom()) - y);
+    PaintHeight = std::max<TLength>(Height, floats->ImageBottom() - y);
   }
   if (ZOrderList->Count() == 0) SortByZIndex();
   return result;
@@ -699,8 +699,8 @@ int32_t TBodyBlock::Layout(TCanvas* canvas, int32_t, int32_t y, int32_t, int32_t
   const TLength paddingBorderBottom = Box(Prop::PaddingBottom) + Box(Prop::BorderBottomWidth);
   ContentBottomY = ContentBottom + paddingBorderBottom + Box(Prop::MarginBottom);
   PaintBottomY = std::max(ContentBottom, ContentCell->PaintBottomY) + paddingBorderBottom;
-  Height = TPageLength(PaintBottomY) + Box(Prop::MarginBottom) - y;
-  PaintHeight = std::max<int32_t>(Height, TPageLength(floats->ImageBottom()) - y);
+  Height = PaintBottomY - y + Box(Prop::MarginBottom);
+  PaintHeight = std::max<TLength>(Height, floats->ImageBottom() - y);
   // The content lies inside the padding and border too: a long word is scrolled to its end.
   maxWidth = std::max<int32_t>(floats->Width, std::max<int32_t>(contentMax, ContentWidth) + LeftMPB() + RightMPB());
   if (ZOrderList->Count() == 0) SortByZIndex();
@@ -1051,9 +1051,9 @@ int32_t TTableBlock::Layout(TCanvas* canvas, int32_t x, int32_t y, int32_t refX,
                             int32_t availableHeight, int32_t fallbackHeight, IndentManager* floats, int32_t& maxWidth,
                             int32_t& position) {
   if (Float == 0) {
-    const int32_t left = std::max(x, floats->LeftIndent(y));
+    const int32_t left = std::max<TLength>(x, floats->LeftIndent(y));
     FloatShift = left - x;
-    availableWidth = std::min(x + availableWidth, floats->RightSide(y)) - left;
+    availableWidth = std::min<TLength>(x + availableWidth, floats->RightSide(y)) - left;
     x = left;
   }
   return TBlock::Layout(canvas, x, y, refX, refY, availableWidth, availableHeight, fallbackHeight, floats, maxWidth,

@@ -628,35 +628,36 @@ void PlaceFloatingImage(IndentManager* floats, int32_t y, TFloatingObj* obj) {
   int32_t index = 0;
   IndentRec* rec = nullptr;
   if (obj->ObjAlign == ALeft) {
-    const int32_t left = floats->LeftIndent(y);
-    obj->Indent = TPageLength(left) + obj->HSpaceLeft - floats->LeftEdge;
+    // From the manager's edge first, so that no step passes the extent where the result does not.
+    const TLength left = floats->LeftIndent(y) - floats->LeftEdge;
+    obj->Indent = left + obj->HSpaceLeft;
     floats->CurrentOwner = nullptr;
-    index = floats->AddLeft(TPageLength(left) + width - floats->LeftEdge, y);
+    index = floats->AddLeft(left + width, y);
     rec = static_cast<IndentRec*>(floats->Lefts.Items(index));
   } else if (obj->ObjAlign == ARight) {
     // Records count from the manager's left edge, whichever side they stand on.
-    const int32_t right = floats->RightSide(y);
-    obj->Indent = TPageLength(right) + obj->HSpaceLeft - width - floats->LeftEdge;
+    const TLength right = floats->RightSide(y) - floats->LeftEdge;
+    obj->Indent = right - width + obj->HSpaceLeft;
     floats->CurrentOwner = nullptr;
-    index = floats->AddRight(TPageLength(right) - width - floats->LeftEdge, y);
+    index = floats->AddRight(right - width, y);
     rec = static_cast<IndentRec*>(floats->Rights.Items(index));
   }
   floats->CurrentOwner = owner;
   if (rec) rec->Bottom = bottom;
 }
 
-void AddFloatIndent(IndentManager* floats, int32_t y, int32_t edge, int32_t height, uint8_t side) {
+void AddFloatIndent(IndentManager* floats, TLength y, TLength edge, TLength height, uint8_t side) {
   TObject* const owner = floats->CurrentOwner;
   floats->CurrentOwner = nullptr;
   IndentRec* rec = nullptr;
   if (side == ALeft)
-    rec = static_cast<IndentRec*>(floats->Lefts.Items(floats->AddLeft(TPageLength(edge) - floats->LeftEdge, y)));
+    rec = static_cast<IndentRec*>(floats->Lefts.Items(floats->AddLeft(edge - floats->LeftEdge, y)));
   else if (side == ARight)
     rec = static_cast<IndentRec*>(
-        floats->Rights.Items(floats->AddRight(TPageLength(floats->RightSide(y)) - edge - floats->LeftEdge, y)));
+        floats->Rights.Items(floats->AddRight(floats->RightSide(y) - floats->LeftEdge - edge, y)));
   floats->CurrentOwner = owner;
   if (!rec) return;
-  rec->Bottom = TPageLength(y) + height;
+  rec->Bottom = y + height;
   rec->Flags = 1;
 }
 

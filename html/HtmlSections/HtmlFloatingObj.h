@@ -141,7 +141,7 @@ class TPanelObj : public TFloatingObj {
 // Puts a floating image or panel on the float manager at y.
 void PlaceFloatingImage(IndentManager* floats, int32_t y, TFloatingObj* obj);
 // A float record for a floating block: side 5 left (edge its right edge), 6 right (edge its width).
-void AddFloatIndent(IndentManager* floats, int32_t y, int32_t edge, int32_t height, uint8_t side);
+void AddFloatIndent(IndentManager* floats, TLength y, TLength edge, TLength height, uint8_t side);
 
 // A section's pictures and panels, in the order of their text positions.
 class TImageObjList : public TFreeList {

@@ -330,7 +330,7 @@ struct TSection::TLayoutPass {
 
 // Pictures and form controls get their sizes first: the widest sets the least width.
 void TSection::TLayoutPass::LayOutObjects(int32_t availableWidth, int32_t availableHeight, int32_t fallbackHeight) {
-  const int32_t w = std::min(Floats->RightSide(Y) - Floats->LeftIndent(Y), availableWidth);
+  const int32_t w = std::min<int32_t>(Floats->RightSide(Y) - Floats->LeftIndent(Y), availableWidth);
   MaxWidth = w;
   for (int32_t i = 0; i < S.Images->Count(); ++i) {
     TFloatingObj* obj = S.Images->Obj(i);
@@ -436,8 +436,8 @@ bool TSection::TLayoutPass::ChooseLineEnd(int32_t& n, int32_t remaining) {
     return false;
   }
   // The overflowing line reaches from where it starts (beside a float, or indented) past its text.
-  const int32_t start = Floats->LeftIndent(Y) + (s == 0 ? S.FirstLineIndent : 0) - X;
-  MaxWidth = std::max<int32_t>(MaxWidth, TPageLength(start) + S.TextWidth(Canvas, s, n, true));
+  const TLength start = Floats->LeftIndent(Y) + (s == 0 ? S.FirstLineIndent : 0) - X;
+  MaxWidth = std::max<int32_t>(MaxWidth, start + S.TextWidth(Canvas, s, n, true));
   Done = n >= remaining;
   return true;
 }

@@ -224,7 +224,7 @@ int32_t TSectionList::Layout(TCanvas* canvas, int32_t y, int32_t availableWidth,
   const int32_t height = TCell::Layout(canvas, y, availableWidth, availableHeight, fallbackHeight, maxWidth, position);
   // The document is painted as far as it reaches, not only as wide as the window it was laid out
   // for: a preformatted line longer than the window shows where the bar scrolls to.
-  Floats->Width = std::max(Floats->Width, maxWidth);
+  Floats->Width = std::max<TLength>(Floats->Width, maxWidth);
   for (int32_t i = 0; i < AnimatedImages->Count(); ++i) {
     auto* gif = static_cast<TGIFImage*>(AnimatedImages->Items(i));
     gif->SetAnimate(false);

@@ -359,7 +359,7 @@ void TCellObj::PaintCell(TCanvas* canvas, const TRect& clip, int32_t x, int32_t 
   }
 }
 
-int32_t TCellList::PaintRow(TCanvas* canvas, TSectionList* d, const TRect& clip, const std::vector<int32_t>& columnX,
+int32_t TCellList::PaintRow(TCanvas* canvas, TSectionList* d, const TRect& clip, const std::vector<TLength>& columnX,
                             int32_t x, int32_t y, int32_t cellSpacing, bool border, uint32_t light, uint32_t dark) {
   const int32_t result = y + RowHeight;
   if (d->Printing) {
@@ -619,12 +619,12 @@ void ForEachCellBySpan(ThtmlTable& table, TVisit visit) {
 }
 
 // The narrowest and widest the cell's content may be, with its padding and the cell spacing.
-void CellWidthRange(TCanvas* canvas, TCellObj& cell, int32_t cellSpacing, int32_t& min, int32_t& max) {
-  min = max = 0;
-  cell.Cell->WidthRange(canvas, min, max);
+void CellWidthRange(TCanvas* canvas, TCellObj& cell, int32_t cellSpacing, TLength& min, TLength& max) {
+  int32_t least = 0, most = 0;
+  cell.Cell->WidthRange(canvas, least, most);
   const TLength e = cell.HPad + cellSpacing;
-  min = min + e;
-  max = max + e;
+  min = least + e;
+  max = most + e;
 }
 }  // namespace
 
@@ -632,9 +632,9 @@ void ThtmlTable::ColumnMinMax(TCanvas* canvas, int32_t& totalMin, int32_t& total
   std::fill(MinWidths.begin(), MinWidths.end(), 0);
   std::fill(MaxWidths.begin(), MaxWidths.end(), 0);
   ForEachCellBySpan(*this, [&](TCellObj* cell, int32_t c, int32_t span) {
-    int32_t min, max;
+    TLength min, max;
     CellWidthRange(canvas, *cell, CellSpacing, min, max);
-    const int32_t e = cell->HPad + CellSpacing;
+    const TLength e = cell->HPad + CellSpacing;
     const int32_t last = std::min(c + span, ColumnCount);
     if (span == 1) {
       if (cell->SpecWidth > 0 && !cell->WidthIsPercent) min = max = std::max(min, cell->SpecWidth + e);
@@ -642,7 +642,7 @@ void ThtmlTable::ColumnMinMax(TCanvas* canvas, int32_t& totalMin, int32_t& total
       MaxWidths[c] = std::max(MaxWidths[c], max);
       return;
     }
-    if (cell->SpecWidth > 0 && !cell->WidthIsPercent) min = max = std::max(min, cell->SpecWidth);
+    if (cell->SpecWidth > 0 && !cell->WidthIsPercent) min = max = std::max<TLength>(min, cell->SpecWidth);
     TLength m = 0, mm = 0;
     for (int32_t k = c; k < last; ++k) {
       m += MinWidths[k];
@@ -650,20 +650,20 @@ void ThtmlTable::ColumnMinMax(TCanvas* canvas, int32_t& totalMin, int32_t& total
     }
     // Columns narrower together than the cell widen in proportion; the first alone takes it all
     // while none has a width yet.
-    auto widen = [&](std::vector<int32_t>& widths, int32_t target, int32_t sum) {
+    auto widen = [&](std::vector<TLength>& widths, TLength target, TLength sum) {
       if (sum >= target) return;
       if (sum == 0) {
         widths[c] = target;
         return;
       }
-      const int32_t excess = target - sum;
+      const TLength excess = target - sum;
       for (int32_t k = c; k < last; ++k) widths[k] += MulDiv(widths[k], excess, sum);
     };
     widen(MinWidths, min, m);
     widen(MaxWidths, max, mm);
   });
-  totalMin = SumExtent(MinWidths);
-  totalMax = SumExtent(MaxWidths);
+  totalMin = Sum(MinWidths);
+  totalMax = Sum(MaxWidths);
 }
 
 void ThtmlTable::SpecifiedColumnWidths(TCanvas* canvas, int32_t& totalMin, int32_t& totalMax, int32_t givenWidth) {
@@ -676,7 +676,7 @@ void ThtmlTable::SpecifiedColumnWidths(TCanvas* canvas, int32_t& totalMin, int32
       p = cell->SpecWidth;
     else if (givenWidth > 0 && cell->SpecWidth > 0)
       p = std::min(1000, MulDiv(cell->SpecWidth, 1000, givenWidth));
-    int32_t min, max;
+    TLength min, max;
     CellWidthRange(canvas, *cell, CellSpacing, min, max);
     if (span == 1) {
       MinWidths[c] = std::max(MinWidths[c], min);
@@ -696,10 +696,10 @@ void ThtmlTable::SpecifiedColumnWidths(TCanvas* canvas, int32_t& totalMin, int32
         ++k0;
     }
     if (c == 0 && last == ColumnCount) {
-      m = std::max<int32_t>(m, givenWidth);
-      mm = std::max<int32_t>(mm, givenWidth);
+      m = std::max<TLength>(m, givenWidth);
+      mm = std::max<TLength>(mm, givenWidth);
     }
-    const int32_t dmin = min - m, dmax = max - mm;
+    const TLength dmin = min - m, dmax = max - mm;
     if (p > 0 || pp > 0) {
       const int32_t share = k0 > 0 ? std::max(0, (p - pp) / k0) : 0;
       if (k0 == 0 && pp + 1 < p) {
@@ -715,8 +715,8 @@ void ThtmlTable::SpecifiedColumnWidths(TCanvas* canvas, int32_t& totalMin, int32
       if (dmax > 0)
         for (int32_t k = c; k < last; ++k) MaxWidths[k] += MulDiv(dmax, Percents[k], q);
     } else {
-      auto rescale = [&](std::vector<int32_t>& values, int32_t target, int32_t sum) {
-        int32_t given = 0;
+      auto rescale = [&](std::vector<TLength>& values, TLength target, TLength sum) {
+        TLength given = 0;
         for (int32_t k = c; k < last; ++k) {
           values[k] = sum == 0 ? target / span : MulDiv(target, values[k], sum);
           given += values[k];
@@ -727,8 +727,8 @@ void ThtmlTable::SpecifiedColumnWidths(TCanvas* canvas, int32_t& totalMin, int32
       if (dmax > 0) rescale(MaxWidths, max, mm);
     }
   });
-  totalMin = SumExtent(MinWidths);
-  totalMax = SumExtent(MaxWidths);
+  totalMin = Sum(MinWidths);
+  totalMax = Sum(MaxWidths);
 }
 
 void ThtmlTable::WidthRange(TCanvas* canvas, int32_t& min, int32_t& max) {
@@ -759,7 +759,7 @@ void ThtmlTable::DistributeWidth(TCanvas* canvas, int32_t width, bool stretch) {
   }
   for (int32_t i = 0; i < ColumnCount; ++i)
     Widths[i] = MinWidths[i] + MulDiv(MaxWidths[i] - MinWidths[i], extra, range);
-  int32_t d = SumExtent(Widths) - width;
+  TLength d = Sum(Widths) - width;
   for (int32_t i = 0; i < ColumnCount && d != 0; ++i) {
     if (d < 0) {
       ++Widths[i];
@@ -789,11 +789,11 @@ void ThtmlTable::WidthsForGivenWidth(int32_t w) {
       Widths[i] = MinWidths[i];
       ++freeCount;
       lastFree = i;
-      slack += std::max(0, MaxWidths[i] - MinWidths[i]);
+      slack += std::max<TLength>(0, MaxWidths[i] - MinWidths[i]);
     }
   }
   auto unfixedPercent = [&](int32_t i) { return Percents[i] > 0 && !fixed[i]; };
-  int32_t d = SumExtent(Widths) - w;
+  TLength d = Sum(Widths) - w;
   if (d < 0) {
     if (freeCount == 0) {
       if (psum > 0)
@@ -801,7 +801,7 @@ void ThtmlTable::WidthsForGivenWidth(int32_t w) {
           if (unfixedPercent(i)) Widths[i] += MulDiv(-d, Percents[i], psum);
     } else if (slack > 0 && slack >= std::abs(d) / 4) {
       for (int32_t i = 0; i < ColumnCount; ++i)
-        if (Percents[i] <= 0) Widths[i] += MulDiv(-d, std::max(0, MaxWidths[i] - MinWidths[i]), slack);
+        if (Percents[i] <= 0) Widths[i] += MulDiv(-d, std::max<TLength>(0, MaxWidths[i] - MinWidths[i]), slack);
     } else {
       for (int32_t i = 0; i < ColumnCount; ++i)
         if (Percents[i] <= 0) Widths[i] += -d / freeCount;
@@ -826,7 +826,7 @@ void ThtmlTable::WidthsForGivenWidth(int32_t w) {
       for (int32_t i = 0; i < ColumnCount; ++i)
         if (unfixedPercent(i)) Widths[i] -= MulDiv(d, Percents[i], psum);
   }
-  d = SumExtent(Widths) - w;
+  d = Sum(Widths) - w;
   if (d > 0) {
     for (int32_t i = 0; i < ColumnCount; ++i)
       if (!fixed[i]) {
@@ -901,8 +901,8 @@ void ThtmlTable::WidthsWithPercentColumns(int32_t totalMin, int32_t totalMax, in
       }
       for (int32_t i = 0; i < ColumnCount; ++i)
         if (Percents[i] > 0) MinWidths[i] = MaxWidths[i] = MulDiv(w, Percents[i], 1000);
-      totalMin = SumExtent(MinWidths);
-      totalMax = SumExtent(MaxWidths);
+      totalMin = Sum(MinWidths);
+      totalMax = Sum(MaxWidths);
       break;
     }
   }
@@ -910,7 +910,7 @@ void ThtmlTable::WidthsWithPercentColumns(int32_t totalMin, int32_t totalMax, in
   if (totalMax == totalMin) {
     const int32_t each = (w - totalMin) / ColumnCount;
     for (int32_t i = 0; i < ColumnCount; ++i) Widths[i] = MinWidths[i] + each;
-    Widths[0] += w - SumExtent(Widths);
+    Widths[0] += w - Sum(Widths);
     return;
   }
   int32_t widest = 0;
@@ -918,7 +918,7 @@ void ThtmlTable::WidthsWithPercentColumns(int32_t totalMin, int32_t totalMax, in
     Widths[i] = MinWidths[i] + MulDiv(MaxWidths[i] - MinWidths[i], w - totalMin, totalMax - totalMin);
     if (MaxWidths[i] - MinWidths[i] > MaxWidths[widest] - MinWidths[widest]) widest = i;
   }
-  Widths[widest] += w - SumExtent(Widths);
+  Widths[widest] += w - Sum(Widths);
 }
 
 namespace {
@@ -927,7 +927,7 @@ namespace {
 // a tall row span shares out its height without going through its rows.
 class TRowRanges {
  public:
-  explicit TRowRanges(const std::vector<int32_t>& values) : FOnce(values.size() + 1), FScaled(values.size() + 1) {
+  explicit TRowRanges(const std::vector<TLength>& values) : FOnce(values.size() + 1), FScaled(values.size() + 1) {
     for (size_t i = 0; i < values.size(); ++i) Add(static_cast<int32_t>(i), static_cast<int32_t>(i) + 1, values[i]);
   }
   // The sum over rows [first, last).
@@ -987,7 +987,7 @@ void ThtmlTable::ComputeRowHeights(TCanvas* canvas, int32_t availableHeight) {
     }
   };
   // Rows measure their cells of one row first; the spanning cells follow, by span and then row.
-  std::vector<int32_t> minimum(rows, 0), desired(rows, 0);
+  std::vector<TLength> minimum(rows, 0), desired(rows, 0);
   std::vector<bool> specified(rows, false);
   std::vector<std::pair<int32_t, TCellObj*>> spanning;  // row and cell
   for (int32_t r = 0; r < rows; ++r) {
@@ -1047,7 +1047,7 @@ void ThtmlTable::ComputeRowHeights(TCanvas* canvas, int32_t availableHeight) {
   }
   RowHeights.assign(rows, 0);
   if (rows == 0) return;
-  const int32_t smin = SumExtent(minimum), sdes = SumExtent(desired);
+  const TLength smin = Sum(minimum), sdes = Sum(desired);
   int32_t freeRows = 0, lastFree = -1;
   for (int32_t r = 0; r < rows; ++r)
     if (!specified[r]) {
@@ -1104,14 +1104,15 @@ int32_t ThtmlTable::Layout(TCanvas* canvas, int32_t, int32_t y, int32_t, int32_t
       Widths = MinWidths;
     }
   }
-  TableWidth = CellSpacing + SumExtent(Widths);
+  TableWidth = CellSpacing + Sum(Widths);
   ColumnX.resize(static_cast<size_t>(ColumnCount) + 1);
-  int64_t columnX = 0;
+  // One sum held where each X is read, as the table's width is.
+  TPageLength columnX = 0;
   for (int32_t c = 0; c < ColumnCount; ++c) {
-    ColumnX[static_cast<size_t>(c)] = CapExtent(columnX);
-    columnX += Widths[static_cast<size_t>(c)];
+    ColumnX[static_cast<size_t>(c)] = columnX;
+    columnX = columnX + Widths[static_cast<size_t>(c)];
   }
-  ColumnX[static_cast<size_t>(ColumnCount)] = CapExtent(columnX);
+  ColumnX[static_cast<size_t>(ColumnCount)] = columnX;
   // A table laid out again at other column widths or another height measures its rows again.
   const bool changed = d->TableNestLevel == 1 && (Widths != RowHeightWidths || availableHeight != RowHeightAvailable);
   if (static_cast<int32_t>(RowHeights.size()) != Rows->Count() || changed ||
@@ -1125,7 +1126,9 @@ int32_t ThtmlTable::Layout(TCanvas* canvas, int32_t, int32_t y, int32_t, int32_t
   FootStartRow = -1;
   bool hasBody = false;
   const int32_t rows = Rows->Count();
-  std::vector<int64_t> rowY(static_cast<size_t>(rows) + 1, 0);  // the tops of the rows and the bottom of the last
+  // The tops of the rows and the bottom of the last, each one sum: a cell's height is the exact
+  // difference of two, held where it is read.
+  std::vector<TPageLength> rowY(static_cast<size_t>(rows) + 1, 0);
   for (int32_t r = 0; r < rows; ++r) rowY[static_cast<size_t>(r) + 1] = rowY[static_cast<size_t>(r)] + RowHeights[r];
   for (int32_t r = 0; r < rows; ++r) {
     TCellList* row = Row(r);
@@ -1149,7 +1152,7 @@ int32_t ThtmlTable::Layout(TCanvas* canvas, int32_t, int32_t y, int32_t, int32_t
       TCellObj* cell = row->Cell(i);
       if (!cell) continue;
       const int32_t last = std::min(r + std::max(cell->RowSpan, 1), rows);
-      cell->Height = CapExtent(rowY[static_cast<size_t>(last)] - rowY[static_cast<size_t>(r)]);
+      cell->Height = rowY[static_cast<size_t>(last)] - rowY[static_cast<size_t>(r)];
       cell->Width =
           ColumnX[static_cast<size_t>(cell->Column + cell->ColSpan)] - ColumnX[static_cast<size_t>(cell->Column)];
       row->RowSpanHeight = std::max(row->RowSpanHeight, cell->Height);

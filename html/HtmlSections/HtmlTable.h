@@ -79,7 +79,7 @@ class TCellList : public TFreeList, public TPooledStorage {
   TCellObj* Cell(int32_t index) const { return static_cast<TCellObj*>(Items(index)); }
   // Paints the row's cells, each at x + columnX[its column], or moves the page end while
   // printing; the Y below the row.
-  int32_t PaintRow(TCanvas* canvas, TSectionList* document, const TRect& clip, const std::vector<int32_t>& columnX,
+  int32_t PaintRow(TCanvas* canvas, TSectionList* document, const TRect& clip, const std::vector<TLength>& columnX,
                    int32_t x, int32_t y, int32_t cellSpacing, bool border, uint32_t light, uint32_t dark);
 
   TLength RowHeight = 0;
@@ -181,12 +181,15 @@ class ThtmlTable : public TSectionBase {
   bool HasBackground = false;
   uint32_t BackgroundColor = clNone;
   TFreeList* ColSpecs = nullptr;
-  std::vector<int32_t> Widths, MaxWidths, MinWidths, RowHeights, Percents;
+  std::vector<TLength> Widths, MaxWidths, MinWidths, RowHeights;
+  // Each column's share of the table in tenths of a percent: a ratio, not a length, so it is
+  // never added to one.
+  std::vector<int32_t> Percents;
   // The X of each column's left from the table's left, and of the last one's right: ColumnCount
   // + 1 values, set by the layout.
-  std::vector<int32_t> ColumnX;
+  std::vector<TLength> ColumnX;
   // The column widths and available height the row heights were computed for.
-  std::vector<int32_t> RowHeightWidths;
+  std::vector<TLength> RowHeightWidths;
   int32_t RowHeightAvailable = 0;
   // The top and bottom border widths of the table's block when it draws a bevel.
   int32_t BevelTop() const;

@@ -1,15 +1,17 @@
 // The page extent: how far any length of a laid-out page may reach. Lengths a page gives
 // (pictures, controls, margins, paddings, spacings) are capped to it where they are read, and
-// sums over many items (runs in a line, lines in a section, blocks in a cell, columns and rows of
-// a table, the document's size) saturate at it. What would reach past it is laid out up to it.
-// The extent leaves headroom in 32 bits, so a handful of capped lengths added at one place (an
-// item's width and its two spaces, a row and the spacing under it) never overflow.
+// what would reach past it is laid out up to it. The model stores its lengths as TLength, whose
+// every sum, difference and multiple is held within the extent as it is made, so a plain + between
+// stored lengths is safe wherever it is written; a TPageLength sum is held once, where it is read,
+// for the few sums whose terms may pass the extent on the way and come back. Neither converts
+// back from a 64-bit value by itself: that way in is CapExtent, written out where it is needed.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <numeric>
+#include <type_traits>
 #include <vector>
 
 #include "platform/gdi/TextLayout.h"
@@ -18,7 +20,8 @@
 // 2^27 pixels, some 35 metres of screen, far past any real page.
 constexpr int32_t kMaxPageExtent = static_cast<int32_t>(kMaxTextExtent);
 static_assert(int64_t{kMaxPageExtent} == kMaxTextExtent, "the page extent is the text extent");
-// 15 capped lengths still add up within 32 bits.
+// Values read out of lengths into plain int32_t (parameters, a control's width) may still be
+// added a few at a time: 15 capped lengths add up within 32 bits.
 static_assert(15 * int64_t{kMaxPageExtent} <= std::numeric_limits<int32_t>::max());
 
 // The length held within the extent on either side of zero.
@@ -56,6 +59,13 @@ class TPageLength {
   int64_t FSum;
 };
 
+// A plain value a length adds to, takes from or is multiplied by: an integer of 32 bits that
+// stores as it is. A wider or unsigned 32-bit integer, or a double, takes the built-in operator
+// instead, whose result has no way back into a length but a written cap, and a double stays a
+// double rather than being cut to an integer first.
+template <typename T>
+concept PlainLength = std::is_integral_v<T> &&(sizeof(T) < sizeof(int32_t) || std::is_same_v<T, int32_t>);
+
 // A length as the page's model stores it (tops, bottoms, heights, widths). It holds the 32-bit
 // value it is given, markers such as NotLaidOutY included, and reads back as that value. Every
 // sum, difference, negation and multiple it takes part in is held within the extent at once, so
@@ -75,13 +85,31 @@ class TLength {
   friend constexpr TLength operator-(TLength a, TLength b) { return Held(int64_t{a.FValue} - b.FValue); }
   friend constexpr TLength operator-(TLength a) { return Held(-int64_t{a.FValue}); }
   // With a plain length on either side, so that the sum is the length's and not the built-in one.
-  friend constexpr TLength operator+(TLength a, int32_t b) { return a + TLength(b); }
-  friend constexpr TLength operator+(int32_t a, TLength b) { return TLength(a) + b; }
-  friend constexpr TLength operator-(TLength a, int32_t b) { return a - TLength(b); }
-  friend constexpr TLength operator-(int32_t a, TLength b) { return TLength(a) - b; }
+  template <PlainLength N>
+  friend constexpr TLength operator+(TLength a, N b) {
+    return a + TLength(b);
+  }
+  template <PlainLength N>
+  friend constexpr TLength operator+(N a, TLength b) {
+    return TLength(a) + b;
+  }
+  template <PlainLength N>
+  friend constexpr TLength operator-(TLength a, N b) {
+    return a - TLength(b);
+  }
+  template <PlainLength N>
+  friend constexpr TLength operator-(N a, TLength b) {
+    return TLength(a) - b;
+  }
   // Widths spread over columns, or doubled for two sides.
-  friend constexpr TLength operator*(TLength a, int32_t n) { return Held(int64_t{a.FValue} * n); }
-  friend constexpr TLength operator*(int32_t n, TLength a) { return a * n; }
+  template <PlainLength N>
+  friend constexpr TLength operator*(TLength a, N n) {
+    return Held(int64_t{a.FValue} * n);
+  }
+  template <PlainLength N>
+  friend constexpr TLength operator*(N n, TLength a) {
+    return a * n;
+  }
   // Within a sum held once, a length is one more term.
   friend constexpr TPageLength operator+(TPageLength a, TLength b) { return a + b.FValue; }
   friend constexpr TPageLength operator+(TLength a, TPageLength b) { return a.FValue + b; }
@@ -90,6 +118,8 @@ class TLength {
 
   constexpr TLength& operator+=(TLength b) { return *this = *this + b; }
   constexpr TLength& operator-=(TLength b) { return *this = *this - b; }
+  constexpr TLength& operator++() { return *this += 1; }
+  constexpr TLength& operator--() { return *this -= 1; }
 
  private:
   static constexpr TLength Held(int64_t sum) { return TLength(CapExtent(sum)); }
@@ -97,7 +127,13 @@ class TLength {
   int32_t FValue = 0;
 };
 
-// The sum of a list of lengths, held within the extent.
-inline int32_t SumExtent(const std::vector<int32_t>& lengths) {
+// The sum of a list of lengths, held once within the extent (as one TPageLength sum).
+inline TLength Sum(const std::vector<TLength>& lengths) {
   return std::accumulate(lengths.begin(), lengths.end(), TPageLength(0));
+}
+
+// The same for a list of plain values that are not lengths but must not wrap when added (shares
+// in tenths of a percent, one a column).
+inline int32_t SumExtent(const std::vector<int32_t>& values) {
+  return std::accumulate(values.begin(), values.end(), TPageLength(0));
 }

@@ -30,14 +30,14 @@ void IndentManagerBasic::Clear() {
   CurrentOwner = nullptr;
 }
 
-void IndentManagerBasic::Init(int32_t leftEdge, int32_t rightEdge) {
+void IndentManagerBasic::Init(TLength leftEdge, TLength rightEdge) {
   LeftEdge = leftEdge;
   RightEdge = rightEdge;
   CurrentOwner = nullptr;
 }
 
 namespace {
-int32_t AddIndent(TIndentList& list, int32_t x, int32_t top, TObject* owner) {
+int32_t AddIndent(TIndentList& list, TLength x, TLength top, TObject* owner) {
   auto* rec = new IndentRec;
   rec->X = x;
   rec->Top = top;
@@ -48,8 +48,8 @@ int32_t AddIndent(TIndentList& list, int32_t x, int32_t top, TObject* owner) {
 IndentRec* Rec(const TIndentList& list, int32_t i) { return list.Items(i); }
 }  // namespace
 
-int32_t IndentManagerBasic::AddLeft(int32_t x, int32_t top) { return AddIndent(Lefts, x, top, CurrentOwner); }
-int32_t IndentManagerBasic::AddRight(int32_t x, int32_t top) { return AddIndent(Rights, x, top, CurrentOwner); }
+int32_t IndentManagerBasic::AddLeft(TLength x, TLength top) { return AddIndent(Lefts, x, top, CurrentOwner); }
+int32_t IndentManagerBasic::AddRight(TLength x, TLength top) { return AddIndent(Rights, x, top, CurrentOwner); }
 
 void IndentManagerBasic::DeleteLeft(int32_t index) {
   delete Rec(Lefts, index);
@@ -61,17 +61,18 @@ void IndentManagerBasic::DeleteRight(int32_t index) {
   Rights.Delete(index);
 }
 
-int32_t IndentManagerBasic::LeftIndent(int32_t y) const {
-  int32_t result = -99999;
+TLength IndentManagerBasic::LeftIndent(int32_t y) const {
+  TLength result = -99999;
   for (int32_t i = 0; i < Lefts.Count(); ++i) {
     IndentRec* r = Rec(Lefts, i);
     if (y >= r->Top && y < r->Bottom && (!r->Owner || r->Owner == CurrentOwner)) result = std::max(result, r->X);
   }
-  return (result == -99999 ? 0 : result) + LeftEdge;
+  if (result == -99999) result = 0;
+  return result + LeftEdge;
 }
 
-int32_t IndentManagerBasic::RightSide(int32_t y) const {
-  int32_t result = 99999;
+TLength IndentManagerBasic::RightSide(int32_t y) const {
+  TLength result = 99999;
   for (int32_t i = 0; i < Rights.Count(); ++i) {
     IndentRec* r = Rec(Rights, i);
     if (y >= r->Top && y < r->Bottom && (!r->Owner || r->Owner == CurrentOwner)) result = std::min(result, r->X);
@@ -79,8 +80,8 @@ int32_t IndentManagerBasic::RightSide(int32_t y) const {
   return result == 99999 ? RightEdge : result + LeftEdge;
 }
 
-int32_t IndentManagerBasic::ImageBottom() const {
-  int32_t result = 0;
+TLength IndentManagerBasic::ImageBottom() const {
+  TLength result = 0;
   for (const TIndentList* list : {&Lefts, &Rights})
     for (int32_t i = 0; i < list->Count(); ++i)
       if (!Rec(*list, i)->Owner) result = std::max(result, Rec(*list, i)->Bottom);
@@ -89,7 +90,7 @@ int32_t IndentManagerBasic::ImageBottom() const {
 
 void IndentManagerBasic::GetClearY(int32_t& leftClear, int32_t& rightClear) const {
   auto clearOf = [](const TIndentList& list) {
-    int32_t bottom = -1;
+    TLength bottom = -1;
     for (int32_t i = 0; i < list.Count(); ++i)
       if (!Rec(list, i)->Owner) bottom = std::max(bottom, Rec(list, i)->Bottom);
     return bottom + 1;
@@ -98,16 +99,17 @@ void IndentManagerBasic::GetClearY(int32_t& leftClear, int32_t& rightClear) cons
   rightClear = clearOf(Rights);
 }
 
-int32_t IndentManagerBasic::GetNextWiderY(int32_t y) const {
+TLength IndentManagerBasic::GetNextWiderY(int32_t y) const {
   auto nextOf = [y](const TIndentList& list) {
-    int32_t result = 99999999;
+    TLength result = 99999999;
     for (int32_t i = 0; i < list.Count(); ++i) {
       IndentRec* r = Rec(list, i);
       if (!r->Owner && r->Bottom > y) result = std::min(result, r->Bottom);
     }
-    return result == 99999999 ? y : result;
+    if (result == 99999999) result = y;
+    return result;
   };
-  int32_t cl = nextOf(Lefts), cr = nextOf(Rights);
+  const TLength cl = nextOf(Lefts), cr = nextOf(Rights);
   if (cl == y) return cr;
   if (cr == y) return cl;
   return std::min(cl, cr);

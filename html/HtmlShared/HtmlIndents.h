@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "html/HtmlShared/HtmlExtent.h"
 #include "platform/runtime/NodePool.h"
 #include "platform/runtime/Object.h"
 
@@ -12,9 +13,9 @@
 class IndentRec : public TObject, public TPooledStorage {
  public:
   CLASS_INFO(IndentRec, TObject)
-  int32_t X = 0;
-  int32_t Top = 0;
-  int32_t Bottom = 9999999;
+  TLength X = 0;
+  TLength Top = 0;
+  TLength Bottom = 9999999;
   TObject* Owner = nullptr;  // the owning cell, or nullptr for every cell
   uint8_t Flags = 0;
 };
@@ -49,22 +50,23 @@ class IndentManagerBasic : public TObject {
   IndentManagerBasic(const IndentManagerBasic&) = delete;
   IndentManagerBasic& operator=(const IndentManagerBasic&) = delete;
   void Clear();
-  void Init(int32_t leftEdge, int32_t rightEdge);
-  int32_t AddLeft(int32_t x, int32_t top);
-  int32_t AddRight(int32_t x, int32_t top);
+  void Init(TLength leftEdge, TLength rightEdge);
+  // Adds a record at x from the left edge, from top down; its index.
+  int32_t AddLeft(TLength x, TLength top);
+  int32_t AddRight(TLength x, TLength top);
   void DeleteLeft(int32_t index);
   void DeleteRight(int32_t index);
-  int32_t LeftIndent(int32_t y) const;
-  int32_t RightSide(int32_t y) const;
-  int32_t ImageBottom() const;
+  TLength LeftIndent(int32_t y) const;
+  TLength RightSide(int32_t y) const;
+  TLength ImageBottom() const;
   void GetClearY(int32_t& leftClear, int32_t& rightClear) const;
-  int32_t GetNextWiderY(int32_t y) const;
+  TLength GetNextWiderY(int32_t y) const;
 
-  int32_t Width = 0;
-  int32_t YOffset = 0;
+  TLength Width = 0;
+  TLength YOffset = 0;
   TObject* CurrentOwner = nullptr;
-  int32_t LeftEdge = 0;
-  int32_t RightEdge = 0;
+  TLength LeftEdge = 0;
+  TLength RightEdge = 0;
   // Held in the manager itself: every table cell has a manager.
   TIndentList Lefts, Rights;
 };

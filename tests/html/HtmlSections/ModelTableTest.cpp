@@ -12,9 +12,10 @@ namespace {
 // A table of the given columns' minimum and maximum widths and percents (tenths), for the width
 // algorithms alone.
 struct TColumnsCase {
-  std::vector<int32_t> Min, Max, Percents;
+  std::vector<TLength> Min, Max;
+  std::vector<int32_t> Percents;
   int32_t GivenWidth, Width;
-  std::vector<int32_t> Widths;
+  std::vector<TLength> Widths;
 };
 
 class ModelTableTest : public ModelTest {
@@ -61,7 +62,7 @@ TEST_F(ModelTableTest, APercentColumnNeverFallsBelowItsMinimum) {
   Layout(600);
   ThtmlTable* table = Table();
   ASSERT_NE(table, nullptr);
-  EXPECT_EQ(table->Widths, (std::vector<int32_t>{300, 200}));
+  EXPECT_EQ(table->Widths, (std::vector<TLength>{300, 200}));
   EXPECT_EQ(table->TableWidth, 500);
 }
 
@@ -152,7 +153,7 @@ TEST_F(ModelTableTest, ASpanningCellCoversTheColumnsAndRowsItSpans) {
   ThtmlTable* table = Table();
   ASSERT_EQ(table->Widths.size(), 3u);
   const int32_t w0 = table->Widths[0], w1 = table->Widths[1], w2 = table->Widths[2];
-  EXPECT_EQ(table->RowHeights, (std::vector<int32_t>{40, 50}));
+  EXPECT_EQ(table->RowHeights, (std::vector<TLength>{40, 50}));
   TCellObj* a = table->Row(0)->Cell(0);
   TCellObj* b = table->Row(0)->Cell(1);
   TCellObj* d = table->Row(1)->Cell(1);
@@ -173,7 +174,7 @@ TEST_F(ModelTableTest, ASpanningCellCoversTheColumnsAndRowsItSpans) {
 TEST_F(ModelTableTest, PercentHeightsShareTheTablesHeight) {
   Load("<table height=400 cellspacing=2><tr><td height='50%'>a</td></tr><tr><td>b</td></tr></table>");
   Layout(400, 600);
-  EXPECT_EQ(Table()->RowHeights, (std::vector<int32_t>{199, 199}));
+  EXPECT_EQ(Table()->RowHeights, (std::vector<TLength>{199, 199}));
 }
 
 // A row 28 high (HEIGHT) around a cell of one 18-pixel line leaves 10 pixels spare. VALIGN
@@ -247,7 +248,7 @@ TEST_F(ModelTableTest, RowsThatAskForNothingShareTheHeightWithoutDividingByZero)
       "<table height=1 cellspacing=0 cellpadding=0><tr><td height='33%'></td></tr><tr><td height='33%'></td></tr>"
       "<tr><td height='33%'></td></tr></table>");
   Layout(300);
-  const std::vector<int32_t>& rows = Table()->RowHeights;
+  const std::vector<TLength>& rows = Table()->RowHeights;
   ASSERT_EQ(rows.size(), 3u);
   for (int32_t h : rows) EXPECT_GE(h, 0);
   EXPECT_EQ(rows[0] + rows[1] + rows[2], 1);

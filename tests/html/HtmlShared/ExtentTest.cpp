@@ -75,6 +75,22 @@ static_assert(std::is_same_v<decltype(TLength() + 1), TLength> && std::is_same_v
 static_assert(std::is_same_v<decltype(2 * TLength()), TLength> && std::is_same_v<decltype(-TLength()), TLength>);
 static_assert(std::is_same_v<decltype(TPageLength(0) + TLength()), TPageLength>);
 static_assert(TLength(E) + 1 == E, "a length adds in constant expressions");
+// A wider or unsigned integer, or a double, is not cut to 32 bits to take part in a length's sum
+// or multiple: the sum does not compile, and the multiple is the built-in one, a double or a
+// wider integer that cannot be stored as a length without a cap.
+template <typename A, typename B>
+concept Adds = requires(A a, B b) {
+  a + b;
+};
+template <typename A, typename B>
+concept Subtracts = requires(A a, B b) {
+  a - b;
+};
+static_assert(!Adds<TLength, int64_t> && !Adds<uint64_t, TLength> && !Adds<TLength, double>);
+static_assert(!Subtracts<uint32_t, TLength> && !Subtracts<TLength, int64_t>);
+static_assert(Adds<TLength, int16_t> && std::is_same_v<decltype(int16_t{1} * TLength()), TLength>);
+static_assert(std::is_same_v<decltype(0.5 * TLength()), double>);
+static_assert(!std::is_assignable_v<TLength&, decltype(TLength() * int64_t{2})>);
 
 // Each operation on stored lengths is held within [-E, E] as it is made, so a length that passes
 // the extent on the way stays at it (unlike one TPageLength sum). A marker past the extent reads
@@ -107,8 +123,47 @@ TEST(ExtentTest, StoredLengthsHoldTheExtentAtEachOperation) {
       {"E -= 3E", [] { return TLength(E) -= 3 * E; }, -E},
       {"7 += 8, -= 20", [] { return (TLength(7) += 8) -= 20; }, -5},
       {"E + E - E in one held sum", [] { return TLength(TPageLength(E) + TLength(E) - TLength(E)); }, E},
+      {"++(E - 1), twice", [] { return ++ ++TLength(E - 1); }, E},
+      {"--(-E)", [] { return --TLength(-E); }, -E},
   };
   for (const TCase& c : cases) EXPECT_EQ(int32_t{c.Read()}, c.Expected) << c.Sum;
+}
+
+// A share of a length worked out in doubles keeps its fraction: 0.5 x 3 is 1.5, not 0 x 3.
+TEST(ExtentTest, ALengthScaledByADoubleIsADouble) {
+  struct TCase {
+    double Factor;
+    int32_t Length;
+    double Expected;
+  } const cases[] = {
+      {0.5, 3, 1.5},
+      {2.5, 4, 10.0},
+      {-0.25, 8, -2.0},
+      {0.5, E, E / 2.0},
+  };
+  for (const TCase& c : cases)
+    EXPECT_DOUBLE_EQ(c.Factor * TLength(c.Length), c.Expected) << c.Factor << " x " << c.Length;
+}
+
+// A list of stored lengths sums as one held sum, so the terms may pass the extent on the way and
+// come back, and a long list of the largest lengths stops at the extent.
+TEST(ExtentTest, AListOfStoredLengthsSumsToALength) {
+  struct TCase {
+    std::vector<TLength> Lengths;
+    int32_t Expected;
+  } const cases[] = {
+      {{}, 0},
+      {{1, 2, 3}, 6},
+      {{E, 1}, E},
+      {{E, E, -E}, E},
+      {{E - 10, 100, -(E - 10)}, 100},
+      {{kLeast, kLeast}, -E},
+      {std::vector<TLength>(1 << 16, kMost), E},
+  };
+  for (const TCase& c : cases) {
+    const TLength sum = Sum(c.Lengths);
+    EXPECT_EQ(int32_t{sum}, c.Expected) << c.Lengths.size() << " lengths";
+  }
 }
 
 }  // namespace
