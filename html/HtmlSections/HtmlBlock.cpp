@@ -109,7 +109,6 @@ TBlock::TBlock(TSectionList* document, TProperties* properties, TCellBasic* cont
   if (Float != 0 && ZOrder == 0) ZOrder = 1;
   TagClass = TSharedText::Name(properties->Tag.Text() + "." + properties->ElementClass.Text());
   if (kind != bkTable && kind != bkTableAndCaption) CollapseMargins(BoxSource);
-  BoxSource.Values.Share();
   if (attributes) {
     const std::string id = attributes->GetID();
     if (!id.empty()) document->IDNameList->AddObject(id, this);
@@ -191,7 +190,10 @@ void TBlock::CollapseMargins(TBoxValues& box) {
         if (topGap) top = 0;
       } else {
         const int32_t a = IntValue(block->BoxSource.Values.Get(Prop::MarginBottom));
+        // The block before is written for the last time here: share its values now, so that a
+        // set shared is not copied for this one write and looked up again.
         block->BoxSource.Values.Set(Prop::MarginBottom, 0);
+        block->BoxSource.Values.Share();
         const int32_t b = top;
         if (a >= 0 && b >= 0)
           top = std::max(a, b);
