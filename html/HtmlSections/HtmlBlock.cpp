@@ -107,7 +107,7 @@ TBlock::TBlock(TSectionList* document, TProperties* properties, TCellBasic* cont
     ContentCell->Floats = FOwnFloats;
   }
   if (Float != 0 && ZOrder == 0) ZOrder = 1;
-  TagClass = properties->Tag.Text() + "." + properties->ElementClass.Text();
+  TagClass = TSharedText::Name(properties->Tag.Text() + "." + properties->ElementClass.Text());
   if (kind != bkTable && kind != bkTableAndCaption) CollapseMargins(BoxSource);
   if (attributes) {
     const std::string id = attributes->GetID();
@@ -190,7 +190,10 @@ void TBlock::CollapseMargins(TBoxValues& box) {
         if (topGap) top = 0;
       } else {
         const int32_t a = IntValue(block->BoxSource.Values.Get(Prop::MarginBottom));
+        // The block before is written for the last time here: share its values now, so that a
+        // set shared is not copied for this one write and looked up again.
         block->BoxSource.Values.Set(Prop::MarginBottom, 0);
+        block->BoxSource.Values.Share();
         const int32_t b = top;
         if (a >= 0 && b >= 0)
           top = std::max(a, b);
@@ -427,7 +430,7 @@ int32_t TBlock::Layout(TCanvas* canvas, int32_t x, int32_t y, int32_t refX, int3
   } else {
     PaintHeight = std::max<TLength>(Height, floats->ImageBottom() - y);
   }
-  if (ZOrderList->Count() == 0) SortByZIndex();
+  if (ZOrderList()->Count() == 0) SortByZIndex();
   return result;
 }
 
@@ -440,12 +443,13 @@ void TBlock::SortByZIndex() {
   for (int32_t i = 0; i < count; ++i) {
     TSectionBase* s = ContentCell->Section(i);
     s->OwnerBlock = this;
-    if (ZOrderList->Count() > 0 && s->ZOrder < static_cast<TSectionBase*>(ZOrderList->Last())->ZOrder) ordered = false;
-    ZOrderList->Add(s);
+    if (ZOrderList()->Count() > 0 && s->ZOrder < static_cast<TSectionBase*>(ZOrderList()->Last())->ZOrder)
+      ordered = false;
+    ZOrderList()->Add(s);
   }
   TV_PROBE(ModelSteps, static_cast<uint64_t>(count));
   if (ordered) return;
-  ZOrderList->Sort([](void* a, void* b) -> int32_t {
+  ZOrderList()->Sort([](void* a, void* b) -> int32_t {
     TV_PROBE(ModelSteps, 1);
     const int32_t za = static_cast<TSectionBase*>(a)->ZOrder, zb = static_cast<TSectionBase*>(b)->ZOrder;
     return (za > zb) - (za < zb);
@@ -580,8 +584,8 @@ void TBlock::PaintBox(TCanvas* canvas, const TRect& clip, IndentManager* floats,
 void TBlock::PaintChildren(TCanvas* canvas, const TRect& clip, int32_t x, int32_t refX, int32_t refY) {
   if (Positioning == 1 && OuterFloats)
     FOwnFloats->Init(OuterFloats->LeftEdge, OuterFloats->LeftEdge + FOwnFloats->Width);
-  for (int32_t i = 0; i < ZOrderList->Count(); ++i)
-    static_cast<TSectionBase*>(ZOrderList->Items(i))->Paint(canvas, clip, ContentCell->Floats, x, refX, refY);
+  for (int32_t i = 0; i < ZOrderList()->Count(); ++i)
+    static_cast<TSectionBase*>(ZOrderList()->Items(i))->Paint(canvas, clip, ContentCell->Floats, x, refX, refY);
 }
 
 void TBlock::PaintBorder(TCanvas* canvas, const TRect& borderBox, const TRect& paddingBox) {
@@ -607,8 +611,8 @@ uint8_t TBlock::LinkAt(TCanvas* canvas, int32_t x, int32_t y, TUrlTarget*& urlTa
 
 bool TBlock::ObjectAt(int32_t x, int32_t y, TObject*& obj, int32_t& objX, int32_t& objY) {
   if (DisplayNone) return false;
-  for (int32_t i = ZOrderList->Count() - 1; i >= 0; --i) {
-    auto* s = static_cast<TSectionBase*>(ZOrderList->Items(i));
+  for (int32_t i = ZOrderList()->Count() - 1; i >= 0; --i) {
+    auto* s = static_cast<TSectionBase*>(ZOrderList()->Items(i));
     if (s->PaintTopY <= y && y < s->PaintBottomY && s->ObjectAt(x, y, obj, objX, objY)) return true;
   }
   return false;
@@ -617,8 +621,8 @@ bool TBlock::ObjectAt(int32_t x, int32_t y, TObject*& obj, int32_t& objX, int32_
 int32_t TBlock::PositionAt(TCanvas* canvas, int32_t x, int32_t y, int32_t& caretX, int32_t& caretY,
                            int32_t& caretHeight, bool& inText) {
   if (DisplayNone) return -1;
-  for (int32_t i = ZOrderList->Count() - 1; i >= 0; --i) {
-    auto* s = static_cast<TSectionBase*>(ZOrderList->Items(i));
+  for (int32_t i = ZOrderList()->Count() - 1; i >= 0; --i) {
+    auto* s = static_cast<TSectionBase*>(ZOrderList()->Items(i));
     if (s->PaintTopY <= y && y < s->PaintBottomY) {
       const int32_t p = s->PositionAt(canvas, x, y, caretX, caretY, caretHeight, inText);
       if (p >= 0) return p;
@@ -703,7 +707,7 @@ int32_t TBodyBlock::Layout(TCanvas* canvas, int32_t, int32_t y, int32_t, int32_t
   PaintHeight = std::max<TLength>(Height, floats->ImageBottom() - y);
   // The content lies inside the padding and border too: a long word is scrolled to its end.
   maxWidth = std::max<int32_t>(floats->Width, std::max<int32_t>(contentMax, ContentWidth) + LeftMPB() + RightMPB());
-  if (ZOrderList->Count() == 0) SortByZIndex();
+  if (ZOrderList()->Count() == 0) SortByZIndex();
   return Height;
 }
 
@@ -756,22 +760,21 @@ TBlockLI::TBlockLI(TSectionList* document, TProperties* properties, TCellBasic* 
   ListNumber = listNumber;
   if (const int32_t type = properties->GetListStyleType(); type >= 1 && type <= 9)
     ListStyle = static_cast<uint8_t>(type);
-  BulletFont = properties->GetFont();
+  BulletFont = document->LastRunFont = properties->RunFont(document->LastRunFont);
   const std::string image = properties->GetListStyleImage();
   if (!image.empty()) BulletImage = new TImageObj(document, image);
 }
 
 TBlockLI::TBlockLI(TSectionList* document, const TBlockLI& source)
-    : TBlock(document, source), ListType(source.ListType), ListNumber(source.ListNumber), ListStyle(source.ListStyle) {
+    : TBlock(document, source),
+      ListType(source.ListType),
+      ListNumber(source.ListNumber),
+      ListStyle(source.ListStyle),
+      BulletFont(source.BulletFont) {
   if (source.BulletImage) BulletImage = new TImageObj(document, *source.BulletImage);
-  BulletFont = new TMyFont;
-  BulletFont->Assign(source.BulletFont);
 }
 
-TBlockLI::~TBlockLI() {
-  delete BulletFont;
-  delete BulletImage;
-}
+TBlockLI::~TBlockLI() { delete BulletImage; }
 
 TSectionBase* TBlockLI::CreateClone(TSectionList* document) const { return new TBlockLI(document, *this); }
 
@@ -1121,7 +1124,7 @@ TTableAndCaptionBlock::TTableAndCaptionBlock(TSectionList* document, TProperties
   if (attributes) TableID = attributes->GetID();
   BoxSource.Values.Set(Prop::MarginTop, tableBlock->BoxSource.Values.Get(Prop::MarginTop));
   BoxSource.Values.Set(Prop::MarginBottom, tableBlock->BoxSource.Values.Get(Prop::MarginBottom));
-  TagClass = "TableAndCaption.";
+  TagClass = TSharedText::Name("TableAndCaption.");
 }
 
 TTableAndCaptionBlock::TTableAndCaptionBlock(TSectionList* document, const TTableAndCaptionBlock& source)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "html/HtmlSections/HtmlCells.h"
@@ -76,13 +77,18 @@ class TBlock : public TSectionBase {
   bool DisplayNone = false;
   bool KeepWidth = false;
   uint8_t Justify = 1;
+  // Beside the other flags, where they take no room of their own.
+  bool BackgroundImageNew = false;
+  bool BrushTiled = false;
   TBoxValues BoxSource;
   TCellBasic* ContainingCell;
-  std::string TagClass;
+  // "tag.class", and the element's title: shared with the element's set and with blocks alike,
+  // a pointer each in the many blocks of a long page.
+  TSharedText TagClass;
   TLength ContentWidth = 0;
   TLength ClearanceOffset = 0;
   TLength ContentLeftOffset = 0;
-  bool BackgroundImageNew = false;
+  TLength ContentBottom = 0;
   TImageObj* BackgroundImage = nullptr;
   TObject* TiledImage = nullptr;
   TBitmap* TiledMask = nullptr;
@@ -93,10 +99,8 @@ class TBlock : public TSectionBase {
   TList FZOrderStore;  // in the block itself: one allocation less per block
 
  public:
-  TList* const ZOrderList = &FZOrderStore;
-  bool BrushTiled = false;
-  TLength ContentBottom = 0;
-  std::string Title;
+  TList* ZOrderList() { return &FZOrderStore; }
+  TSharedText Title;
   TRect BorderRect{};
   IndentManager* OuterFloats = nullptr;
 
@@ -159,7 +163,9 @@ class TBlockLI : public TBlock {
   uint8_t ListType = 4;  // 1 ordered, 2 unordered, 3 definition, 4 outside a list
   int32_t ListNumber = 0;
   uint8_t ListStyle = 3;  // 0 blank 1 circle 2 decimal 3 disc 4 lower-alpha 5 lower-roman 6 none 7 square 8 9 upper
-  TMyFont* BulletFont = nullptr;
+  // The font of the item's own runs of text, shared with them: a page may list items by the
+  // hundred thousand.
+  std::shared_ptr<const TMyFont> BulletFont;
   TImageObj* BulletImage = nullptr;
   int32_t FirstLineY = 0;
 };

@@ -10,6 +10,7 @@
 #include "html/HtmlShared/HtmlFreeList.h"
 #include "html/HtmlShared/HtmlIndents.h"
 #include "html/HtmlShared/HtmlUrlTarget.h"
+#include "html/HtmlStyles/HtmlProperties.h"
 #include "platform/classlib/Graphics.h"
 #include "platform/gdi/Colors.h"
 #include "platform/runtime/NodePool.h"
@@ -62,7 +63,7 @@ class TCellBasic : public TFreeList, public TPooledStorage {
   TLength ContentBottomY = 0;
   TLength PaintTopY = 0;
   TLength PaintBottomY = 0;
-  std::string OwnerTag;
+  TSharedText OwnerTag;  // the element's tag, shared with its set
   TBlock* Block = nullptr;
 
  protected:

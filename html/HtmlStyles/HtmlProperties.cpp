@@ -12,6 +12,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "html/HtmlDocument.h"
 #include "html/HtmlShared/HtmlExtent.h"
@@ -651,50 +652,121 @@ BorderStyleCode TProperties::GetBorderStyle() const {
   return IsText(v) ? BorderStyleFromString(TextOf(v)) : bssNone;
 }
 
-TBoxValues::TSlots::TSlots(const TSlots& other) {
-  // The other's values lie in the order Fill makes them.
-  const TPropValue* from = other.FSlots;
-  Fill(other.Given, [&from](int32_t) -> const TPropValue& { return *from++; });
+namespace {
+
+// The sets of box slots alive, chained in buckets by their hash: a page has few sets of values,
+// shared by many blocks. Never destroyed, so that a block let go at exit still finds it.
+struct TSlotsTable {
+  std::vector<void*> Buckets = std::vector<void*>(64, nullptr);
+  size_t Count = 0;
+};
+TSlotsTable& SlotsTable() {
+  static auto* table = new TSlotsTable;
+  return *table;
 }
 
-TBoxValues::TSlots& TBoxValues::TSlots::operator=(const TSlots& other) {
-  if (this != &other) *this = TSlots(other);
+}  // namespace
+
+TBoxValues::TSlots::TShared* TBoxValues::TSlots::TShared::Make(uint32_t given) {
+  void* memory = nodepool::Allocate(sizeof(TShared) + static_cast<size_t>(Ones(given)) * sizeof(TPropValue));
+  return new (memory) TShared{1, given, 0, nullptr, false};
+}
+
+TBoxValues::TSlots::TShared* TBoxValues::TSlots::Intern(TShared* made) {
+  const int32_t count = Ones(made->Given);
+  size_t hash = made->Given;
+  // Texts hash by kind alone, which costs no walk over their letters: values alike still hash
+  // alike, and the few sets that differ in a text only are told apart by the comparison.
+  for (int32_t k = 0; k < count; ++k) {
+    const TPropValue& v = made->Values()[k];
+    hash = hash * 1000003u ^ (IsInt(v)    ? static_cast<size_t>(static_cast<uint32_t>(IntOf(v)))
+                              : IsText(v) ? 1u
+                                          : HashOf(v));
+  }
+  // The buckets are picked by the low bits: spread the high ones into them.
+  hash = (hash ^ hash >> 32) * 0x9E3779B97F4A7C15u;
+  hash ^= hash >> 29;
+  made->Hash = hash;
+  TSlotsTable& table = SlotsTable();
+  void*& bucket = table.Buckets[hash & (table.Buckets.size() - 1)];
+  for (auto* other = static_cast<TShared*>(bucket); other; other = other->Next) {
+    if (other->Hash != hash || other->Given != made->Given) continue;
+    if (std::equal(made->Values(), made->Values() + count, other->Values())) {
+      Release(made);
+      ++other->Refs;
+      return other;
+    }
+  }
+  made->Listed = true;
+  made->Next = static_cast<TShared*>(bucket);
+  bucket = made;
+  if (++table.Count > table.Buckets.size()) {
+    std::vector<void*> buckets(table.Buckets.size() * 2, nullptr);
+    for (void* head : table.Buckets)
+      for (auto* shared = static_cast<TShared*>(head); shared;) {
+        TShared* next = shared->Next;
+        void*& to = buckets[shared->Hash & (buckets.size() - 1)];
+        shared->Next = static_cast<TShared*>(to);
+        to = shared;
+        shared = next;
+      }
+    table.Buckets.swap(buckets);
+  }
+  return made;
+}
+
+void TBoxValues::TSlots::Free(TShared* shared) noexcept {
+  TSlotsTable& table = SlotsTable();
+  if (shared->Listed)
+    for (void** link = &table.Buckets[shared->Hash & (table.Buckets.size() - 1)]; *link;
+         link = reinterpret_cast<void**>(&static_cast<TShared*>(*link)->Next))
+      if (*link == shared) {
+        *link = shared->Next;
+        --table.Count;
+        break;
+      }
+  const int32_t count = Ones(shared->Given);
+  for (int32_t k = 0; k < count; ++k) shared->Values()[k].~TPropValue();
+  shared->~TShared();
+  nodepool::Release(shared, sizeof(TShared) + static_cast<size_t>(count) * sizeof(TPropValue));
+}
+
+TBoxValues::TSlots& TBoxValues::TSlots::operator=(const TSlots& other) noexcept {
+  Retain(other.FShared);
+  Release(std::exchange(FShared, other.FShared));
   return *this;
 }
 
 TBoxValues::TSlots& TBoxValues::TSlots::operator=(TSlots&& other) noexcept {
-  if (this != &other) {
-    Clear();
-    Given = std::exchange(other.Given, 0);
-    FSlots = std::exchange(other.FSlots, nullptr);
-  }
+  if (this != &other) Release(std::exchange(FShared, std::exchange(other.FShared, nullptr)));
   return *this;
-}
-
-void TBoxValues::TSlots::Clear() noexcept {
-  const int32_t count = Ones(Given);
-  for (int32_t k = 0; k < count; ++k) FSlots[k].~TPropValue();
-  if (FSlots) nodepool::Release(FSlots, static_cast<size_t>(count) * sizeof(TPropValue));
-  FSlots = nullptr;
-  Given = 0;
 }
 
 void TBoxValues::TSlots::Set(int32_t i, TPropValue value) {
   const uint32_t bit = 1u << (i - First);
-  const int32_t rank = Rank(bit);
-  if (Given & bit) {
-    FSlots[rank] = std::move(value);
-    return;
+  const uint32_t had = FShared ? FShared->Given : 0;
+  if (had & bit) {
+    TPropValue& slot = FShared->Values()[Rank(bit)];
+    if (slot == value) return;
+    // Slots held by this one alone and not shared are written in place.
+    if (FShared->Refs == 1 && !FShared->Listed) {
+      slot = std::move(value);
+      return;
+    }
   }
-  // The value is the caller's own copy: it may have been read from a slot this moves.
-  const int32_t count = Ones(Given);
-  auto* slots = static_cast<TPropValue*>(nodepool::Allocate(static_cast<size_t>(count + 1) * sizeof(TPropValue)));
-  for (int32_t k = 0; k < count; ++k) new (slots + k + (k >= rank)) TPropValue(std::move(FSlots[k]));
-  new (slots + rank) TPropValue(std::move(value));
-  const uint32_t given = Given | bit;
-  Clear();
-  Given = given;
-  FSlots = slots;
+  const bool listed = FShared && FShared->Listed;
+  const TPropValue* from = FShared ? FShared->Values() : nullptr;
+  Fill(had | bit, [&](int32_t index) -> const TPropValue& {
+    const uint32_t at = 1u << (index - First);
+    if (at != bit) return *from++;
+    if (had & at) ++from;
+    return value;
+  });
+  if (listed) Share();
+}
+
+void TBoxValues::TSlots::Share() {
+  if (FShared && !FShared->Listed) FShared = Intern(FShared);
 }
 
 TBoxValues TProperties::GetBoxValues() const {

@@ -332,56 +332,85 @@ struct BackgroundPosition {
 
 // The 28 values 9 to 36 (background colour to left), indexed by property index. A block holds
 // one for its life and reads it at every layout. Only the slots ever written are kept, in the
-// order of their indexes, in a block of the node pool (most are never given): a page may hold a
-// block for each of a hundred thousand paragraphs.
+// order of their indexes, in a block of the node pool (most are never given), and blocks whose
+// slots hold the same values share one copy once they are shared: a page may hold a block for
+// each of a hundred thousand paragraphs, each given the same twenty-odd values by the default
+// sheet.
 struct TBoxValues {
   static constexpr int32_t First = Prop::BackgroundColor, Last = Prop::Left, Count = Last - First + 1;
   class TSlots {
    public:
     TSlots() noexcept = default;
-    TSlots(const TSlots& other);
-    TSlots(TSlots&& other) noexcept
-        : Given(std::exchange(other.Given, 0)), FSlots(std::exchange(other.FSlots, nullptr)) {}
-    TSlots& operator=(const TSlots& other);
+    TSlots(const TSlots& other) noexcept : FShared(other.FShared) { Retain(FShared); }
+    TSlots(TSlots&& other) noexcept : FShared(std::exchange(other.FShared, nullptr)) {}
+    TSlots& operator=(const TSlots& other) noexcept;
     TSlots& operator=(TSlots&& other) noexcept;
-    ~TSlots() { Clear(); }
-    // The value at index i (none when never given). Giving another slot moves the slots: keep a
-    // copy, not the reference, across a Set (Set takes its own copy of what it is given).
+    ~TSlots() { Release(FShared); }
+    // The value at index i (none when never given). Giving another slot may let the slots go:
+    // keep a copy, not the reference, across a Set (Set takes its own copy of what it is given).
     const TPropValue& Get(int32_t i) const {
       const uint32_t bit = 1u << (i - First);
-      return Given & bit ? FSlots[Rank(bit)] : None();
+      return FShared && FShared->Given & bit ? FShared->Values()[Rank(bit)] : None();
     }
-    // Stores the value at index i and counts the slot as given, whatever the value.
+    // Stores the value at index i and counts the slot as given, whatever the value. Slots that
+    // were shared stay shared.
     void Set(int32_t i, TPropValue value);
+    // Takes the copy alike held by others, or lets others take this one: done for slots that are
+    // kept, once they are written.
+    void Share();
     // Holds just the values given, one for each bit of `given`, made in the order of the indexes
     // as `valueAt(i)` gives them: one block for all of them, each value made in its place, where a
-    // Set for each would move them at each.
+    // Set for each would move them at each. The slots are not shared.
     template <typename TValueAt>
     void Fill(uint32_t given, TValueAt&& valueAt) {
-      Clear();
-      const int32_t count = Ones(given);
-      if (count == 0) return;
-      FSlots = static_cast<TPropValue*>(nodepool::Allocate(static_cast<size_t>(count) * sizeof(TPropValue)));
-      TPropValue* next = FSlots;
-      for (uint32_t rest = given; rest != 0; rest &= rest - 1)
-        new (next++) TPropValue(valueAt(First + std::countr_zero(rest)));
-      Given = given;
+      TShared* made = nullptr;
+      if (given != 0) {
+        made = TShared::Make(given);
+        TPropValue* next = made->Values();
+        for (uint32_t rest = given; rest != 0; rest &= rest - 1)
+          new (next++) TPropValue(valueAt(First + std::countr_zero(rest)));
+      }
+      Release(std::exchange(FShared, made));
     }
     // Calls `visit(i, value)` for each index from First to Last in turn, the value none where not
     // given: a walk over every slot steps through the given ones instead of ranking each.
     template <typename TVisit>
     void ForEach(TVisit&& visit) const {
-      const TPropValue* next = FSlots;
-      for (int32_t i = First; i <= Last; ++i) visit(i, Given >> (i - First) & 1u ? *next++ : None());
+      const uint32_t given = FShared ? FShared->Given : 0;
+      const TPropValue* next = FShared ? FShared->Values() : nullptr;
+      for (int32_t i = First; i <= Last; ++i) visit(i, given >> (i - First) & 1u ? *next++ : None());
     }
 
    private:
+    // The values of one set of slots, counted by those that hold them. Once shared they are listed
+    // in the table of the sets shared (the chain of its bucket), so that a new one alike is found,
+    // and never changed. Made and let go on the viewer's thread only, as the values' texts are.
+    struct TShared {
+      uint32_t Refs;
+      uint32_t Given;
+      size_t Hash;
+      TShared* Next;
+      bool Listed;
+      static TShared* Make(uint32_t given);
+      TPropValue* Values() { return std::launder(reinterpret_cast<TPropValue*>(this + 1)); }
+      const TPropValue* Values() const { return std::launder(reinterpret_cast<const TPropValue*>(this + 1)); }
+    };
+    static_assert(sizeof(TShared) % alignof(TPropValue) == 0, "values right after the count");
+    // The set alike `made` already alive (`made` given up), or `made` entered in the table.
+    static TShared* Intern(TShared* made);
+    static void Retain(TShared* shared) noexcept {
+      if (shared) ++shared->Refs;
+    }
+    static void Release(TShared* shared) noexcept {
+      if (shared && --shared->Refs == 0) Free(shared);
+    }
+    static void Free(TShared* shared) noexcept;
     // What a slot never given reads as.
     static const TPropValue& None() {
       static const TPropValue none;
       return none;
     }
-    int32_t Rank(uint32_t bit) const { return Ones(Given & (bit - 1)); }
+    int32_t Rank(uint32_t bit) const { return Ones(FShared->Given & (bit - 1)); }
     // The bits set, counted inline: without a processor-specific build std::popcount is a call,
     // and every read of a given value ranks it.
     static int32_t Ones(uint32_t x) {
@@ -389,9 +418,7 @@ struct TBoxValues {
       x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
       return static_cast<int32_t>((((x + (x >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24);
     }
-    void Clear() noexcept;
-    uint32_t Given = 0;
-    TPropValue* FSlots = nullptr;
+    TShared* FShared = nullptr;
   };
   static_assert(Count <= 32, "one bit per slot");
   TSlots Values;

@@ -182,8 +182,8 @@ TEST_F(ModelTest, ZIndexOrdersPaintingNegativesZeroThenPositives) {
   Layout(300);
   TBodyBlock* body = First<TBodyBlock>();
   std::vector<char16_t> order;
-  for (int32_t i = 0; i < body->ZOrderList->Count(); ++i) {
-    auto* block = static_cast<TBlock*>(body->ZOrderList->Items(i));
+  for (int32_t i = 0; i < body->ZOrderList()->Count(); ++i) {
+    auto* block = static_cast<TBlock*>(body->ZOrderList()->Items(i));
     order.push_back(static_cast<TSection*>(block->ContentCell->Section(0))->Text[0]);
   }
   // z-index -1; the flow (z 0) in document order; the float (z-order 1); z-index 1; z-index 2.

@@ -132,7 +132,9 @@ struct TWork {
 // rule on an element's ancestors looked at every open one for each element, and each open element
 // kept a whole style set and a font of its own, even where it was alike one opened a few tags
 // before (tags of a few kinds in turn); the most the heap holds while such a page is read is
-// bounded too, in bytes for each byte of the page.
+// bounded too, in bytes for each byte of the page. A block of a paragraph or item left open kept
+// its own copy of the twenty-odd box values the default sheet gives every one, and an item its
+// own copy of its marker's font.
 TEST_F(ModelPageSizeTest, WorkAndMemoryGrowAsThePageWhateverItsShape) {
   auto links = [](size_t bytes) { return LinksPage(bytes, 0); };
   struct TCase {
@@ -163,8 +165,8 @@ TEST_F(ModelPageSizeTest, WorkAndMemoryGrowAsThePageWhateverItsShape) {
       // and item is a block of its own.
       {"ten kinds of tags left open, blocks and items among them", NestingTenKindsPage, 32 << 10, 900, 90},
       {"quotations nested deep", DeepQuotesPage, 32 << 10, 800, 40},
-      {"paragraphs left open", OpenParagraphsPage, 32 << 10, 1600, 60},
-      {"list items left open", OpenListItemsPage, 32 << 10, 1600, 70},
+      {"paragraphs left open", OpenParagraphsPage, 32 << 10, 1600, 21},
+      {"list items left open", OpenListItemsPage, 32 << 10, 1600, 53},
       {"text areas", TextAreasPage, 32 << 10, 800, 100},
       {"tables ten deep", DeepTablesPage, 64 << 10, 800, 40},
   };

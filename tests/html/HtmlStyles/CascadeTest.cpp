@@ -12,6 +12,7 @@
 #include "html/HtmlParser.h"
 #include "html/HtmlShared.h"
 #include "html/HtmlStyles.h"
+#include "platform/runtime/NodePool.h"
 #include "tests/HeapPeak.h"
 
 // A value as a failure shows it: its text or number, or that it is not given.
@@ -714,6 +715,58 @@ TEST(PropertiesTest, ABoxSlotGivenFromAnotherKeepsTheValueWhereverTheSlotsMove) 
       const TPropValue expected = i == c.To ? valueOf(c.From) : given ? valueOf(i) : TPropValue();
       EXPECT_TRUE(box.Values.Get(i) == expected) << i << ": " << TextOf(box.Values.Get(i));
     }
+  }
+}
+
+// Boxes given the same values keep one copy of them once shared, and a write to one of them
+// reaches no other: the copy is never changed once shared, the written box takes a copy of its
+// own (shared again with any box alike). Three boxes of a margin, a padding and a border colour;
+// the first is written, the other two keep what they had.
+TEST(PropertiesTest, BoxValuesAlikeShareOneCopyAndAWriteReachesNoOther) {
+  const TPropValue margin(8), padding(std::string("1em")), color(0xff);
+  auto fill = [&](TBoxValues& box) {
+    box.Values.Set(Prop::MarginTop, margin);
+    box.Values.Set(Prop::PaddingLeft, padding);
+    box.Values.Set(Prop::BorderTopColor, color);
+  };
+  auto given = [&](int32_t i) {
+    return i == Prop::MarginTop        ? margin
+           : i == Prop::PaddingLeft    ? padding
+           : i == Prop::BorderTopColor ? color
+                                       : TPropValue();
+  };
+  const struct {
+    const char* Name;
+    int32_t Slot;
+    TPropValue Value;
+    size_t Copies;  // kept for the three boxes after the write
+  } cases[] = {
+      {"a slot given, another value", Prop::MarginTop, TPropValue(0), 2},
+      {"a slot given, another kind", Prop::PaddingLeft, TPropValue(4), 2},
+      {"a slot not given", Prop::Width, TPropValue(std::string("50%")), 2},
+      {"the value it has", Prop::BorderTopColor, TPropValue(0xff), 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const size_t before = nodepool::LiveBlocks();
+    TBoxValues boxes[3];
+    for (TBoxValues& box : boxes) {
+      fill(box);
+      box.Values.Share();
+    }
+    EXPECT_EQ(nodepool::LiveBlocks() - before, 1u) << "copies of three boxes alike";
+    boxes[0].Values.Set(c.Slot, c.Value);
+    EXPECT_EQ(nodepool::LiveBlocks() - before, c.Copies);
+    for (int32_t i = TBoxValues::First; i <= TBoxValues::Last; ++i) {
+      EXPECT_TRUE(boxes[0].Values.Get(i) == (i == c.Slot ? c.Value : given(i))) << i;
+      EXPECT_TRUE(boxes[1].Values.Get(i) == given(i)) << i;
+      EXPECT_TRUE(boxes[2].Values.Get(i) == given(i)) << i;
+    }
+    // Written back, the first is alike the others again and shares their copy (a slot once given
+    // stays given).
+    if (c.Slot == Prop::Width) continue;
+    boxes[0].Values.Set(c.Slot, given(c.Slot));
+    EXPECT_EQ(nodepool::LiveBlocks() - before, 1u) << "written back";
   }
 }
 
