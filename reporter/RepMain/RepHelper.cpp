@@ -214,8 +214,9 @@ bool DecodeHelperEnd(const std::string& bytes, THelperEnd& end) { return Decode(
 namespace {
 
 // The state's fields beside the report's, for copying either way: copy(state's, report's).
-template <typename TheReport, typename Copy>
-void StateBesideReport(THelperReportState& s, TheReport& r, Copy copy) {
+template <typename Copy>
+void StateBesideReport(THelperReportState& s, Copy copy) {
+  TReport& r = Report();
   TReporterDialogs& d = ReporterDialogs();
   copy(s.DialogKindInUse, r.DialogKindInUse);
   copy(s.SendChosen, r.SendChosen);
@@ -235,30 +236,31 @@ void StateBesideReport(THelperReportState& s, TheReport& r, Copy copy) {
 
 }  // namespace
 
-THelperReportState CurrentHelperState(const TReport& r) {
+THelperReportState CurrentHelperState() {
   THelperReportState s;
-  StateBesideReport(s, r, [](auto& state, const auto& report) { state = report; });
+  StateBesideReport(s, [](auto& state, const auto& report) { state = report; });
   s.DialogFlags = ReportOptions().DialogFlags;
   s.MailSender = ReportOptions().MailSender;
   return s;
 }
 
-void ApplyHelperState(TReport& r, const THelperReportState& state) {
+void ApplyHelperState(const THelperReportState& state) {
   THelperReportState s = state;
-  StateBesideReport(s, r, [](const auto& value, auto& report) { report = value; });
+  StateBesideReport(s, [](const auto& value, auto& report) { report = value; });
   // As the dialogs themselves store them: the shared options hear of the change.
   TZuroriZodModuleOptions& o = ReportOptions();
   if (o.DialogFlags != s.DialogFlags) o.Set(&TZuroriZodModuleOptions::DialogFlags, s.DialogFlags);
   if (o.MailSender != s.MailSender) SetMailSender(s.MailSender);
 }
 
-THelperPackage PackReport(const TReport& r) {
+THelperPackage PackReport() {
+  const TReport& r = Report();
   THelperPackage p;
   TStringStream options;
   ReportOptions().SaveToStream(options);
   p.Options = options.DataString();
   p.OwnerModuleName = ReportOptions().OwnerModuleName;
-  p.State = CurrentHelperState(r);
+  p.State = CurrentHelperState();
   p.IntroText = r.ReportIntroText;
   p.SectionText = r.ReportSectionText;
   p.AssemblerTitle = r.ReportAssemblerTitle;
@@ -304,7 +306,8 @@ THelperPackage PackReport(const TReport& r) {
   return p;
 }
 
-void UnpackReport(TReport& r, const THelperPackage& p) {
+void UnpackReport(const THelperPackage& p) {
+  TReport& r = Report();
   {
     TStringStream options(p.Options);
     const uint16_t saved = OptionsStreamVersion;
@@ -317,7 +320,7 @@ void UnpackReport(TReport& r, const THelperPackage& p) {
     OptionsStreamVersion = saved;
   }
   ReportOptions().OwnerModuleName = p.OwnerModuleName;
-  ApplyHelperState(r, p.State);
+  ApplyHelperState(p.State);
   r.ReportIntroText = p.IntroText;
   r.ReportSectionText = p.SectionText;
   r.ReportAssemblerTitle = p.AssemblerTitle;
@@ -403,12 +406,12 @@ void DropHelper() {
 }
 
 // The helper with this report in hand; false when there is none to be had.
-bool HelperWithReport(const TReport& r) {
+bool HelperWithReport() {
   THelperLink& link = Link();
   if (!link.Process || !link.Process->Running()) StartReporterHelper();
   if (!link.Process) return false;
   if (link.HandedReport == ReportHistory().ReportCount) return true;
-  if (!link.Process->Channel().Send(hmReport, EncodeHelperPackage(PackReport(r)))) {
+  if (!link.Process->Channel().Send(hmReport, EncodeHelperPackage(PackReport()))) {
     DropHelper();
     return false;
   }
@@ -418,8 +421,8 @@ bool HelperWithReport(const TReport& r) {
 }
 
 // Sends the step and waits, as long as the helper lives, for the state it leaves.
-bool AskHelper(const TReport& r, THelperMessage step, THelperReportState& answer) {
-  if (!HelperWithReport(r)) return false;
+bool AskHelper(THelperMessage step, THelperReportState& answer) {
+  if (!HelperWithReport()) return false;
   THelperChannel& channel = Link().Process->Channel();
   if (!channel.Send(step, "")) {
     DropHelper();
@@ -459,13 +462,14 @@ void StartReporterHelper() {
 
 void StopReporterHelper() { DropHelper(); }
 
-void HelperDialogLoop(TReport& r) {
+void HelperDialogLoop() {
+  TReport& r = Report();
   THelperReportState answer;
-  if (AskHelper(r, hmDialog, answer)) {
-    ApplyHelperState(r, answer);
+  if (AskHelper(hmDialog, answer)) {
+    ApplyHelperState(answer);
     Link().DialogShown = !answer.DialogFailed;
     // The handlers of this program may still keep the program from ending.
-    if (r.PostActionRequested.load()) DialogClosedAction(r);
+    if (r.PostActionRequested.load()) DialogClosedAction();
     return;
   }
   r.DialogKindInUse = 0;
@@ -473,12 +477,13 @@ void HelperDialogLoop(TReport& r) {
   SetLastReporterError(eeShowError, "Cannot show the DialogBox window.");
 }
 
-void HelperAskReproduceSteps(TReport& r) {
+void HelperAskReproduceSteps() {
   THelperReportState answer;
-  if (AskHelper(r, hmReproduce, answer)) ApplyHelperState(r, answer);
+  if (AskHelper(hmReproduce, answer)) ApplyHelperState(answer);
 }
 
-void EndReportWithHelper(TReport& r, bool send, bool endsAfterReport, const std::string& screenshot) {
+void EndReportWithHelper(bool send, bool endsAfterReport, const std::string& screenshot) {
+  const TReport& r = Report();
   const TZuroriZodModuleOptions& o = ReportOptions();
   const bool requested = r.PostActionRequested.load() != 0;
   uint8_t action = requested ? (o.TerminateButtonAction == 2 ? foRestart : foEnd) : foWaitOn;
@@ -490,13 +495,13 @@ void EndReportWithHelper(TReport& r, bool send, bool endsAfterReport, const std:
                            closedPlainly && MainWindowAnswers(kFrozenCheckMs));
   }
   THelperEnd end;
-  end.State = CurrentHelperState(r);
+  end.State = CurrentHelperState();
   end.Send = send;
   end.CopyToClipboard = r.CopyToClipboardChosen;
   end.PostAction = action;
   end.Screenshot = screenshot;
   end.Tracker = TrackerTexts();
-  if ((send || end.CopyToClipboard || action == foRestart || !screenshot.empty()) && HelperWithReport(r) &&
+  if ((send || end.CopyToClipboard || action == foRestart || !screenshot.empty()) && HelperWithReport() &&
       !Link().Process->Channel().Send(hmEnd, EncodeHelperEnd(end)))
     DropHelper();
   // A frozen program the user ended ends now; the helper starts it again if asked, once it has gone.
@@ -522,8 +527,8 @@ void StartProgramAgain(const THelperPackage& package) {
 }
 
 // A report that could not be shown, as the program is told of it.
-THelperReportState FailedDialogState(const TReport& r) {
-  THelperReportState state = CurrentHelperState(r);
+THelperReportState FailedDialogState() {
+  THelperReportState state = CurrentHelperState();
   state.DialogKindInUse = 0;
   state.DialogFailed = 1;
   return state;
@@ -538,11 +543,9 @@ void ServeReports(THelperChannel& channel) {
   SetFaultSignListener([] {
     if (gServing) gServing->Send(hmAlive, "");
   });
-  // The one report the helper holds at a time, unpacked from the program's package.
-  TReport& r = Report();
   // The helper's windows live in its main thread, the one that delivers: the progress window
   // is kept going by the delivery itself.
-  r.ReportRunsInline = 1;
+  Report().ReportRunsInline = 1;
   // Ready before the program needs it: a report's dialog then shows at once.
   try {
     WarmUpDialogs();
@@ -559,35 +562,35 @@ void ServeReports(THelperChannel& channel) {
     try {
       if (kind == hmReport) {
         holding = DecodeHelperPackage(bytes, package);
-        if (holding) UnpackReport(r, package);
+        if (holding) UnpackReport(package);
         postAction = 0;
       } else if (kind == hmDialog || kind == hmReproduce) {
         if (!holding) {
-          channel.Send(hmState, EncodeHelperState(FailedDialogState(r)));
+          channel.Send(hmState, EncodeHelperState(FailedDialogState()));
           continue;
         }
         ReporterDialogs().DialogFailed = 0;
         if (kind == hmDialog)
-          RunDialogLoop(r);
+          RunDialogLoop();
         else
-          AskReproduceSteps(r);
-        channel.Send(hmState, EncodeHelperState(CurrentHelperState(r)));
+          AskReproduceSteps();
+        channel.Send(hmState, EncodeHelperState(CurrentHelperState()));
       } else if (kind == hmEnd) {
         THelperEnd end;
         if (!holding || !DecodeHelperEnd(bytes, end)) continue;
-        ApplyHelperState(r, end.State);
+        ApplyHelperState(end.State);
         TrackerTexts() = end.Tracker;
         postAction = end.PostAction;
-        if (end.CopyToClipboard) CopyTextToClipboard(r.BugReportText);
+        if (end.CopyToClipboard) CopyTextToClipboard(Report().BugReportText);
         DeliveryFiles().Screenshot = end.Screenshot;
-        if (end.Send) SendReport(r);
+        if (end.Send) SendReport(Report());
         // The picture was the program's last file in its report folder, which goes with it.
         if (!end.Screenshot.empty() && DeleteFile(end.Screenshot)) RemoveDir(ExtractFilePath(end.Screenshot));
         DeliveryFiles().Screenshot.clear();
       }
     } catch (...) {
       // A step that failed: the program still hears of a dialog step.
-      if (kind == hmDialog || kind == hmReproduce) channel.Send(hmState, EncodeHelperState(FailedDialogState(r)));
+      if (kind == hmDialog || kind == hmReproduce) channel.Send(hmState, EncodeHelperState(FailedDialogState()));
     }
   }
   SetFaultSignListener(nullptr);

@@ -17,7 +17,6 @@
 #include "reporter/RepMain/RepObjects.h"
 #include "reporter/RepMain/RepPipeline.h"
 #include "reporter/RepMain/RepRegistry.h"
-#include "reporter/RepMain/RepReport.h"
 #include "reporter/RepMain/RepStartup.h"
 
 namespace {
@@ -30,10 +29,9 @@ F* MainExport(const char* name) {
   return reinterpret_cast<F*>(MainModuleExport(name));
 }
 
-// The export of the module that raised the record's exception.
 template <typename F>
-F* EventExport(const TZuroriZodExceptionRecord& record, const char* name) {
-  return reinterpret_cast<F*>(GetModuleEventExport(ModuleOfAddress(record.ExceptionAddress), name));
+F* EventExport(const char* name) {
+  return reinterpret_cast<F*>(GetModuleEventExport(0, name));
 }
 
 }  // namespace
@@ -90,16 +88,17 @@ bool AskLastNativeException(uintptr_t address, bool& isLanguageRaise) {
 // ---- The raising module's events ----
 
 void* GetModuleEventExport(uintptr_t module, const char* name) {
+  if (!module) module = ModuleOfAddress(Report().CurrentExceptionRecord.ExceptionAddress);
   if (!module || module == ReporterModuleHandle()) return nullptr;
   const TZuroriZodModuleInfo* info = GetModuleInfo(module);
   if (!info || !info->DebugData || !SameReporterGeneration(info->DataVersion)) return nullptr;
   return GetModuleExport(module, name);
 }
 
-void ForwardExceptionNotify(TZuroriZodExceptionRecord& record, bool handledException, bool& handles) {
-  if (const auto call = EventExport<TFlagEventExport>(
-          record, handledException ? "ZuroriZod_HandledExceptionNotifyEvent" : "ZuroriZod_ExceptionNotifyEvent"))
-    call(&record, &handles);
+void ForwardExceptionNotify(bool handledException, bool& handles) {
+  if (const auto call = EventExport<TFlagEventExport>(handledException ? "ZuroriZod_HandledExceptionNotifyEvent"
+                                                                       : "ZuroriZod_ExceptionNotifyEvent"))
+    call(&Report().CurrentExceptionRecord, &handles);
 }
 
 namespace {
@@ -107,42 +106,36 @@ namespace {
 // The action and error events hand over a copy of the record: the module's handlers may keep
 // it no longer than the call.
 template <typename TFlag>
-void ForwardActionOrError(const TZuroriZodExceptionRecord& record, const char* name, int32_t action, TFlag& flag) {
-  const auto call = EventExport<TActionEventExport>(record, name);
+void ForwardActionOrError(const char* name, int32_t action, TFlag& flag) {
+  const auto call = EventExport<TActionEventExport>(name);
   if (!call) return;
-  TZuroriZodExceptionRecord copy = record;
+  TZuroriZodExceptionRecord copy = Report().CurrentExceptionRecord;
   bool value = flag;
   call(&copy, action, &value);
   flag = value;
 }
 
-void ForwardList(TZuroriZodExceptionRecord& record, const char* name, TStrings& list) {
-  if (const auto call = EventExport<TListEventExport>(record, name)) call(&record, &list);
+void ForwardList(const char* name, TStrings& list) {
+  if (const auto call = EventExport<TListEventExport>(name)) call(&Report().CurrentExceptionRecord, &list);
 }
 
 }  // namespace
 
-void ForwardActionNotify(const TZuroriZodExceptionRecord& record, int32_t action, bool& execute) {
-  ForwardActionOrError(record, "ZuroriZod_ExceptionActionNotifyEvent", action, execute);
+void ForwardActionNotify(int32_t action, bool& execute) {
+  ForwardActionOrError("ZuroriZod_ExceptionActionNotifyEvent", action, execute);
 }
 
-void ForwardErrorNotify(const TZuroriZodExceptionRecord& record, int32_t action, bool& retry) {
-  ForwardActionOrError(record, "ZuroriZod_ExceptionErrorNotifyEvent", action, retry);
+void ForwardErrorNotify(int32_t action, bool& retry) {
+  ForwardActionOrError("ZuroriZod_ExceptionErrorNotifyEvent", action, retry);
 }
 
-void ForwardCustomDataRequest(TZuroriZodExceptionRecord& record, TStrings& list) {
-  ForwardList(record, "ZuroriZod_CustomDataRequestEventEx", list);
-}
-void ForwardAttachedFilesRequest(TZuroriZodExceptionRecord& record, TStrings& list) {
-  ForwardList(record, "ZuroriZod_AttachedFilesRequestEvent", list);
-}
-void ForwardCustomWebFieldsRequest(TZuroriZodExceptionRecord& record, TStrings& list) {
-  ForwardList(record, "ZuroriZod_CustomWebFieldsRequestEvent", list);
-}
+void ForwardCustomDataRequest(TStrings& list) { ForwardList("ZuroriZod_CustomDataRequestEventEx", list); }
+void ForwardAttachedFilesRequest(TStrings& list) { ForwardList("ZuroriZod_AttachedFilesRequestEvent", list); }
+void ForwardCustomWebFieldsRequest(TStrings& list) { ForwardList("ZuroriZod_CustomWebFieldsRequestEvent", list); }
 
-void ForwardCustomButtonClick(TZuroriZodExceptionRecord& record, bool& close) {
-  if (const auto call = EventExport<TFlagEventExport>(record, "ZuroriZod_CustomButtonClickEvent"))
-    call(&record, &close);
+void ForwardCustomButtonClick(bool& close) {
+  if (const auto call = EventExport<TFlagEventExport>("ZuroriZod_CustomButtonClickEvent"))
+    call(&Report().CurrentExceptionRecord, &close);
 }
 
 namespace {
@@ -165,27 +158,38 @@ std::string FromShortString(const uint8_t* buffer, uint32_t size) {
 
 void SetPasswordModule(uintptr_t module) { gPasswordModule = module; }
 
-void RequestPasswordFromModule(TZuroriZodExceptionRecord& record, std::string& password) {
+void RequestPasswordFromModule() {
   const uintptr_t module = gPasswordModule.load();
   if (!module || module == ReporterModuleHandle()) return;
   uint8_t buffer[kPasswordBufferSize + 1];
-  ToShortString(password, buffer, kPasswordBufferSize);
+  ToShortString(Report().RequestedPassword, buffer, kPasswordBufferSize);
   // The module is asked while it is being registered: it has no record and no debug data yet,
   // so its exports are looked up directly.
   if (const auto ex = reinterpret_cast<decltype(&ZuroriZod_PasswordRequestEventEx)>(
           GetModuleExport(module, "ZuroriZod_PasswordRequestEventEx")))
-    ex(&record, buffer, kPasswordBufferSize);
+    ex(&Report().CurrentExceptionRecord, buffer, kPasswordBufferSize);
   else if (const auto plain = reinterpret_cast<decltype(&ZuroriZod_PasswordRequestEvent)>(
                GetModuleExport(module, "ZuroriZod_PasswordRequestEvent")))
     plain(buffer, kPasswordBufferSize);
   else
     return;
-  password = FromShortString(buffer, kPasswordBufferSize);
+  Report().RequestedPassword = FromShortString(buffer, kPasswordBufferSize);
 }
 
 // ---- A caller's record ----
 
 namespace {
+
+struct TForeignRecord {
+  TZuroriZodExceptionRecord Saved;
+  std::unique_ptr<TObject> Made;
+  TExceptionRecord OsRecord;
+  TContext OsContext;
+};
+TForeignRecord& Foreign() {
+  static auto* state = new TForeignRecord;
+  return *state;
+}
 
 bool ClassOfThisModule(const TObject* object) {
   if (!IsValidObject(object)) return false;
@@ -195,66 +199,57 @@ bool ClassOfThisModule(const TObject* object) {
   return ModuleOfAddress(table) == ReporterModuleHandle();
 }
 
-// The report an exported call works on, made from the caller's record alone: the report in
-// progress is none of the caller's business. The caller's record points into the caller's
-// memory, which stays while the call lasts; the system's record and registers are copied all
-// the same, as this module may keep them.
-class TForeignReport {
- public:
-  explicit TForeignReport(const TZuroriZodExceptionRecord& record) {
-    FReport.CustomDataList = std::make_unique<TStringList>();
-    FReport.AttachedFilesList = std::make_unique<TStringList>();
-    FReport.CustomWebFieldsList = std::make_unique<TStringList>();
-    TZuroriZodExceptionRecord& current = FReport.CurrentExceptionRecord;
-    current = record;
-    if (record.OsExceptionRecord && IsReadableMemory(record.OsExceptionRecord, sizeof(TExceptionRecord))) {
-      FOsRecord = *record.OsExceptionRecord;
-      current.OsExceptionRecord = &FOsRecord;
-    } else {
-      current.OsExceptionRecord = nullptr;
-    }
-    if (record.OsContext && IsReadableMemory(record.OsContext, sizeof(TContext))) {
-      FOsContext = *record.OsContext;
-      current.OsContext = &FOsContext;
-    } else {
-      current.OsContext = nullptr;
-    }
-    // An object of a class this module does not know is made anew from the system's record.
-    if (!ClassOfThisModule(record.ExceptionObject)) {
-      current.ExceptionObject = nullptr;
-      if (current.OsExceptionRecord) {
-        FMade = ExceptionOfRecord(*current.OsExceptionRecord);
-        current.ExceptionObject = FMade.get();
-        SetLastRecordedException(FMade.get());
-      }
-    }
-    // The options are this module's own object for the same module.
-    TZuroriZodModuleOptions* options = record.ModuleOptions;
-    current.ModuleOptions = nullptr;
-    if (options && IsValidObject(options)) {
-      const TZuroriZodModuleInfo* info = ModulesRegistry() ? ModulesRegistry()->Find(options->OwnerModule) : nullptr;
-      current.ModuleOptions = info ? info->Options.get() : nullptr;
-    }
-  }
-  ~TForeignReport() {
-    if (FMade) SetLastRecordedException(nullptr);
-    // What this module's handlers changed reaches the calling module through the shared block.
-    if (TZuroriZodModuleOptions* options = FReport.CurrentExceptionRecord.ModuleOptions)
-      if (IsValidObject(options)) options->PublishShared();
-  }
-  TForeignReport(const TForeignReport&) = delete;
-  TForeignReport& operator=(const TForeignReport&) = delete;
-
-  TReport& Made() { return FReport; }
-
- private:
-  TReport FReport;
-  TExceptionRecord FOsRecord;
-  TContext FOsContext;
-  std::unique_ptr<TObject> FMade;
-};
-
 }  // namespace
+
+void EnterForeignRecord(const TZuroriZodExceptionRecord& record) {
+  TForeignRecord& f = Foreign();
+  f.Saved = Report().CurrentExceptionRecord;
+  TZuroriZodExceptionRecord& current = Report().CurrentExceptionRecord;
+  current = record;
+  // The caller's record points into the caller's memory, which stays while the call lasts; the
+  // system's record and registers are copied all the same, as this module may keep them.
+  if (record.OsExceptionRecord && IsReadableMemory(record.OsExceptionRecord, sizeof(TExceptionRecord))) {
+    f.OsRecord = *record.OsExceptionRecord;
+    current.OsExceptionRecord = &f.OsRecord;
+  } else {
+    current.OsExceptionRecord = nullptr;
+  }
+  if (record.OsContext && IsReadableMemory(record.OsContext, sizeof(TContext))) {
+    f.OsContext = *record.OsContext;
+    current.OsContext = &f.OsContext;
+  } else {
+    current.OsContext = nullptr;
+  }
+  // An object of a class this module does not know is made anew from the system's record.
+  if (!ClassOfThisModule(record.ExceptionObject)) {
+    current.ExceptionObject = nullptr;
+    if (current.OsExceptionRecord) {
+      f.Made = ExceptionOfRecord(*current.OsExceptionRecord);
+      current.ExceptionObject = f.Made.get();
+      SetLastRecordedException(f.Made.get());
+    }
+  }
+  // The options are this module's own object for the same module.
+  TZuroriZodModuleOptions* options = record.ModuleOptions;
+  current.ModuleOptions = nullptr;
+  if (options && IsValidObject(options)) {
+    const TZuroriZodModuleInfo* info = ModulesRegistry() ? ModulesRegistry()->Find(options->OwnerModule) : nullptr;
+    current.ModuleOptions = info ? info->Options.get() : nullptr;
+  }
+}
+
+void LeaveForeignRecord() {
+  TForeignRecord& f = Foreign();
+  if (f.Made) {
+    SetLastRecordedException(nullptr);
+    f.Made.reset();
+  }
+  // What this module's handlers changed reaches the calling module through the shared block.
+  if (TZuroriZodModuleOptions* options = Report().CurrentExceptionRecord.ModuleOptions)
+    if (IsValidObject(options)) options->PublishShared();
+  Report().CurrentExceptionRecord = f.Saved;
+  f.Saved = TZuroriZodExceptionRecord{};
+}
 
 // ---- The exported functions ----
 
@@ -263,16 +258,17 @@ class TForeignReport {
 
 namespace {
 
-// Runs the dispatch on a report made from the caller's record.
+// Runs the dispatch on the caller's record, put back on every way out.
 template <typename F>
 void WithForeignRecord(const TZuroriZodExceptionRecord* record, F dispatch) {
   if (!record || !IsReporterRunning()) return;
-  TForeignReport foreign(*record);
+  EnterForeignRecord(*record);
   try {
-    dispatch(foreign.Made());
+    dispatch();
   } catch (...) {
     // a handler's failure stays in its module
   }
+  LeaveForeignRecord();
 }
 
 void CopyListInto(TStrings* from, TStrings& to) {
@@ -343,9 +339,9 @@ namespace {
 // default and nothing is written back.
 template <typename TDispatch>
 void WithForeignFlag(TZuroriZodExceptionRecord* record, bool* flag, bool absent, TDispatch dispatch) {
-  WithForeignRecord(record, [&](TReport& r) {
+  WithForeignRecord(record, [&] {
     bool value = flag ? *flag : absent;
-    dispatch(r, value);
+    dispatch(value);
     if (flag) *flag = value;
   });
 }
@@ -353,74 +349,69 @@ void WithForeignFlag(TZuroriZodExceptionRecord* record, bool* flag, bool absent,
 }  // namespace
 
 REPORTER_EXPORT void ZuroriZod_ExceptionNotifyEvent(TZuroriZodExceptionRecord* record, bool* handled) {
-  WithForeignFlag(record, handled, true, [](TReport& r, bool& value) {
-    DispatchLocalExceptionNotify(r.CurrentExceptionRecord, false, value);
-  });
+  WithForeignFlag(record, handled, true, [](bool& value) { DispatchLocalExceptionNotify(false, value); });
 }
 
 REPORTER_EXPORT void ZuroriZod_HandledExceptionNotifyEvent(TZuroriZodExceptionRecord* record, bool* handled) {
-  WithForeignFlag(record, handled, true,
-                  [](TReport& r, bool& value) { DispatchLocalExceptionNotify(r.CurrentExceptionRecord, true, value); });
+  WithForeignFlag(record, handled, true, [](bool& value) { DispatchLocalExceptionNotify(true, value); });
 }
 
-// The caller's flag is the made report's restart request: the request of action 8 is the caller's.
 REPORTER_EXPORT void ZuroriZod_ExceptionActionNotifyEvent(TZuroriZodExceptionRecord* record, int32_t action,
                                                           bool* execute) {
-  WithForeignFlag(record, execute, true, [action](TReport& r, bool& value) {
-    r.PostActionRequested = value;
-    DispatchActionNotify(r, action, value);
-  });
+  WithForeignFlag(record, execute, true, [action](bool& value) { DispatchActionNotify(action, value); });
 }
 
 REPORTER_EXPORT void ZuroriZod_ExceptionErrorNotifyEvent(TZuroriZodExceptionRecord* record, int32_t action,
                                                          bool* retry) {
-  WithForeignFlag(record, retry, false, [action](TReport& r, bool& value) { DispatchErrorNotify(r, action, value); });
+  WithForeignFlag(record, retry, false, [action](bool& value) { DispatchErrorNotify(action, value); });
 }
 
 REPORTER_EXPORT void ZuroriZod_CustomDataRequestEventEx(TZuroriZodExceptionRecord* record, TStrings* list) {
-  WithForeignRecord(record, [&](TReport& r) {
-    CopyListInto(list, *r.CustomDataList);
-    DispatchCustomDataRequest(r);
+  WithForeignRecord(record, [&] {
+    CopyListInto(list, *Report().CustomDataList);
+    DispatchCustomDataRequest();
   });
 }
 
 REPORTER_EXPORT void ZuroriZod_AttachedFilesRequestEvent(TZuroriZodExceptionRecord* record, TStrings* list) {
-  WithForeignRecord(record, [&](TReport& r) {
-    CopyListInto(list, *r.AttachedFilesList);
-    DispatchAttachedFilesRequest(r);
+  WithForeignRecord(record, [&] {
+    CopyListInto(list, *Report().AttachedFilesList);
+    DispatchAttachedFilesRequest();
   });
 }
 
 REPORTER_EXPORT void ZuroriZod_CustomWebFieldsRequestEvent(TZuroriZodExceptionRecord* record, TStrings* list) {
-  WithForeignRecord(record, [&](TReport& r) {
-    CopyListInto(list, *r.CustomWebFieldsList);
-    DispatchCustomWebFieldsRequest(r);
+  WithForeignRecord(record, [&] {
+    CopyListInto(list, *Report().CustomWebFieldsList);
+    DispatchCustomWebFieldsRequest();
   });
 }
 
 REPORTER_EXPORT void ZuroriZod_CustomButtonClickEvent(TZuroriZodExceptionRecord* record, bool* close) {
-  WithForeignFlag(record, close, false,
-                  [](TReport& r, bool& value) { DispatchLocalCustomButtonClick(r.CurrentExceptionRecord, value); });
+  WithForeignRecord(record, [&] {
+    bool value = close ? *close : false;
+    DispatchLocalCustomButtonClick(value);
+    if (close) *close = value;
+  });
 }
 
 REPORTER_EXPORT void ZuroriZod_PasswordRequestEventEx(TZuroriZodExceptionRecord* record, uint8_t* buffer,
                                                       uint32_t size) {
   if (!buffer) return;
-  WithForeignRecord(record, [&](TReport& r) {
-    r.RequestedPassword = FromShortString(buffer, size);
-    DispatchPasswordRequest(r.CurrentExceptionRecord, r.RequestedPassword);
-    ToShortString(r.RequestedPassword, buffer, size);
+  WithForeignRecord(record, [&] {
+    Report().RequestedPassword = FromShortString(buffer, size);
+    DispatchPasswordRequest();
+    ToShortString(Report().RequestedPassword, buffer, size);
   });
 }
 
-// Without a record of its own, the handlers see the report in progress.
 REPORTER_EXPORT void ZuroriZod_PasswordRequestEvent(uint8_t* buffer, uint32_t size) {
   if (!buffer || !IsReporterRunning()) return;
-  std::string password = FromShortString(buffer, size);
+  Report().RequestedPassword = FromShortString(buffer, size);
   try {
-    DispatchPasswordRequest(ReportInProgress()->CurrentExceptionRecord, password);
+    DispatchPasswordRequest();
   } catch (...) {
     // a handler's failure stays in its module
   }
-  ToShortString(password, buffer, size);
+  ToShortString(Report().RequestedPassword, buffer, size);
 }

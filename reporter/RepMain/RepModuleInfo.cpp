@@ -132,15 +132,12 @@ bool PasswordOpens(const std::string& password, uint32_t checkValue) {
   return IsDataMagic(plain);
 }
 
-using TPasswordSource = void (*)(TZuroriZodExceptionRecord& record, std::string& password);
-
-// One attempt: the source answers in the thread that raised the exception, on the record of the
-// report in progress, and its answer, right or wrong, becomes the module's password.
-bool PasswordAttempt(TZuroriZodModuleInfo& module, uint32_t checkValue, TPasswordSource source) {
-  std::string password;
-  TZuroriZodExceptionRecord& record = ReportInProgress()->CurrentExceptionRecord;
-  RunInRaisingThread([&] { source(record, password); });
-  module.DataPassword = password;
+// One attempt: the source answers in the thread that raised the exception, and its answer,
+// right or wrong, becomes the module's password.
+bool PasswordAttempt(TZuroriZodModuleInfo& module, uint32_t checkValue, void (*source)()) {
+  Report().RequestedPassword.clear();
+  RunInRaisingThread(source);
+  module.DataPassword = Report().RequestedPassword;
   module.PasswordValid = PasswordOpens(module.DataPassword, checkValue) ? 1 : 0;
   return module.PasswordValid != 0;
 }
@@ -155,7 +152,7 @@ void CheckDataPassword(TZuroriZodModuleInfo& module, uint32_t checkValue) {
     return;
   }
   const bool own = module.Handle == ReporterModuleHandle();
-  TPasswordSource moduleSource = [](TZuroriZodExceptionRecord&, std::string&) {};
+  void (*moduleSource)() = [] {};
   if (own)
     moduleSource = DispatchPasswordRequest;
   else if (SameReporterGeneration(module.DataVersion))
