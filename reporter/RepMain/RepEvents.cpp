@@ -7,9 +7,8 @@
 
 #include "reporter/RepMain/RepDialogs.h"
 #include "reporter/RepMain/RepExceptionRecord.h"
-#include "reporter/RepMain/RepExceptionThread.h"
 #include "reporter/RepMain/RepModuleExports.h"
-#include "reporter/RepMain/RepReport.h"
+#include "reporter/RepMain/RepPipeline.h"
 
 // ---- Events ----
 
