@@ -849,7 +849,7 @@ void ThtmlTable::WidthsForGivenWidth(int32_t w) {
 }
 
 void ThtmlTable::WidthsWithPercentColumns(int32_t totalMin, int32_t totalMax, int32_t w) {
-  int32_t psum = SumExtent(Percents);
+  int32_t psum = Sum(Percents);
   if ((psum >= 1 && psum <= 1000) || GivenWidth > 0) {
     int32_t a = 0;
     TLength n = 0;

@@ -127,13 +127,10 @@ class TLength {
   int32_t FValue = 0;
 };
 
-// The sum of a list of lengths, held once within the extent (as one TPageLength sum).
-inline TLength Sum(const std::vector<TLength>& lengths) {
-  return std::accumulate(lengths.begin(), lengths.end(), TPageLength(0));
-}
-
-// The same for a list of plain values that are not lengths but must not wrap when added (shares
-// in tenths of a percent, one a column).
-inline int32_t SumExtent(const std::vector<int32_t>& values) {
+// The sum of a list of lengths, or of plain values that are not lengths but must not wrap when
+// added (shares in tenths of a percent, one a column), held once within the extent (as one
+// TPageLength sum).
+template <typename T>
+requires std::is_same_v<T, TLength> || std::is_same_v<T, int32_t> T Sum(const std::vector<T>& values) {
   return std::accumulate(values.begin(), values.end(), TPageLength(0));
 }

@@ -63,7 +63,7 @@ TEST(ExtentTest, AListOfLengthsSumsWithinTheExtent) {
       {{kLeast, kLeast}, -E},
       {std::vector<int32_t>(1 << 16, kMost), E},
   };
-  for (const TCase& c : cases) EXPECT_EQ(SumExtent(c.Lengths), c.Expected) << c.Lengths.size() << " lengths";
+  for (const TCase& c : cases) EXPECT_EQ(Sum(c.Lengths), c.Expected) << c.Lengths.size() << " lengths";
 }
 
 // A stored length takes a 32-bit value as it is and nothing wider without a cap; what it adds up
