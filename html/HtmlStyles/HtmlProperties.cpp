@@ -652,20 +652,17 @@ BorderStyleCode TProperties::GetBorderStyle() const {
   return IsText(v) ? BorderStyleFromString(TextOf(v)) : bssNone;
 }
 
-namespace {
-
 // The sets of box slots alive, chained in buckets by their hash: a page has few sets of values,
 // shared by many blocks. Never destroyed, so that a block let go at exit still finds it.
-struct TSlotsTable {
-  std::vector<void*> Buckets = std::vector<void*>(64, nullptr);
+struct TBoxValues::TSlots::TTable {
+  std::vector<TShared*> Buckets = std::vector<TShared*>(64, nullptr);
   size_t Count = 0;
 };
-TSlotsTable& SlotsTable() {
-  static auto* table = new TSlotsTable;
+
+TBoxValues::TSlots::TTable& TBoxValues::TSlots::Table() {
+  static auto* table = new TTable;
   return *table;
 }
-
-}  // namespace
 
 TBoxValues::TSlots::TShared* TBoxValues::TSlots::TShared::Make(uint32_t given) {
   void* memory = nodepool::Allocate(sizeof(TShared) + static_cast<size_t>(Ones(given)) * sizeof(TPropValue));
@@ -687,9 +684,9 @@ TBoxValues::TSlots::TShared* TBoxValues::TSlots::Intern(TShared* made) {
   hash = (hash ^ hash >> 32) * 0x9E3779B97F4A7C15u;
   hash ^= hash >> 29;
   made->Hash = hash;
-  TSlotsTable& table = SlotsTable();
-  void*& bucket = table.Buckets[hash & (table.Buckets.size() - 1)];
-  for (auto* other = static_cast<TShared*>(bucket); other; other = other->Next) {
+  TTable& table = Table();
+  TShared*& bucket = table.Buckets[hash & (table.Buckets.size() - 1)];
+  for (TShared* other = bucket; other; other = other->Next) {
     if (other->Hash != hash || other->Given != made->Given) continue;
     if (std::equal(made->Values(), made->Values() + count, other->Values())) {
       Release(made);
@@ -698,15 +695,15 @@ TBoxValues::TSlots::TShared* TBoxValues::TSlots::Intern(TShared* made) {
     }
   }
   made->Listed = true;
-  made->Next = static_cast<TShared*>(bucket);
+  made->Next = bucket;
   bucket = made;
   if (++table.Count > table.Buckets.size()) {
-    std::vector<void*> buckets(table.Buckets.size() * 2, nullptr);
-    for (void* head : table.Buckets)
-      for (auto* shared = static_cast<TShared*>(head); shared;) {
+    std::vector<TShared*> buckets(table.Buckets.size() * 2, nullptr);
+    for (TShared* head : table.Buckets)
+      for (TShared* shared = head; shared;) {
         TShared* next = shared->Next;
-        void*& to = buckets[shared->Hash & (buckets.size() - 1)];
-        shared->Next = static_cast<TShared*>(to);
+        TShared*& to = buckets[shared->Hash & (buckets.size() - 1)];
+        shared->Next = to;
         to = shared;
         shared = next;
       }
@@ -716,10 +713,9 @@ TBoxValues::TSlots::TShared* TBoxValues::TSlots::Intern(TShared* made) {
 }
 
 void TBoxValues::TSlots::Free(TShared* shared) noexcept {
-  TSlotsTable& table = SlotsTable();
+  TTable& table = Table();
   if (shared->Listed)
-    for (void** link = &table.Buckets[shared->Hash & (table.Buckets.size() - 1)]; *link;
-         link = reinterpret_cast<void**>(&static_cast<TShared*>(*link)->Next))
+    for (TShared** link = &table.Buckets[shared->Hash & (table.Buckets.size() - 1)]; *link; link = &(*link)->Next)
       if (*link == shared) {
         *link = shared->Next;
         --table.Count;

@@ -396,6 +396,9 @@ struct TBoxValues {
       const TPropValue* Values() const { return std::launder(reinterpret_cast<const TPropValue*>(this + 1)); }
     };
     static_assert(sizeof(TShared) % alignof(TPropValue) == 0, "values right after the count");
+    // The sets shared, chained in buckets by their hash.
+    struct TTable;
+    static TTable& Table();
     // The set alike `made` already alive (`made` given up), or `made` entered in the table.
     static TShared* Intern(TShared* made);
     static void Retain(TShared* shared) noexcept {
