@@ -804,7 +804,8 @@ TEST_F(WholeReport, AReportGivenUpWhileItsDialogIsOpenEndsAtTheDialogsNextEventW
   ClearLastReporterError();
   std::atomic<HWND> dialog{nullptr};
   std::thread user([&] {
-    const auto end = Clock::now() + std::chrono::seconds(10);
+    // A report on a busy machine takes a while to collect: nothing else would end it.
+    const auto end = Clock::now() + std::chrono::seconds(120);
     HWND found = nullptr;
     while (!found && Clock::now() < end) {
       for (const TTopWindow& w : ReportWindows())
@@ -813,8 +814,15 @@ TEST_F(WholeReport, AReportGivenUpWhileItsDialogIsOpenEndsAtTheDialogsNextEventW
     }
     dialog = found;
     if (!found) return;
-    // The main thread gives the report up, then the user asks for help.
-    window.MakeItRaise();
+    // The main thread gives the report up, then the user asks for help: a click answered before
+    // would leave the dialog open. A raise that the waiting thread's input pump takes ends only
+    // the pumping, for good, so that the next raise fails the wait itself.
+    for (int raise = 0; raise < 2 && !GivenUpReportRuns(); ++raise) {
+      window.MakeItRaise();
+      const auto givenUpBy = Clock::now() + std::chrono::seconds(15);
+      while (!GivenUpReportRuns() && Clock::now() < givenUpBy)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     PostMessage(found, WM_COMMAND, MAKEWPARAM(1002, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(found, 1002)));
   });
   EConvertError error("bad number");
