@@ -141,11 +141,12 @@ if start freeze-exit TARVOLIN_TEST_REPORTER_OPTIONS="$work/options" TARVOLIN_TES
   if dialog 60; then
     shot freeze-dialog
     answer Escape
-    # The main thread is back once the program's window answers again.
-    e2e_until 60 xdotool search --onlyvisible --name '^Tarvolin 2\.2' >/dev/null || true
+    main="$(xdotool search --onlyvisible --name '^Tarvolin 2\.2' 2>/dev/null | head -1)" || true
     gone_window "$title" 60 || true
-    # No window manager gives the keyboard back to the main window once the dialog has gone.
+    # No window manager gives the keyboard back to the main window once the dialog has gone: a
+    # click does, once the main thread is back and has taken it. Keys sent before then are lost.
     xdotool mousemove 512 400 click 1
+    [[ -n "$main" ]] && e2e_wait_focus "$main" 60 || fail "the main window never took the keyboard back"
     if e2e_close_with_alt_f4; then
       ends 0 10
     else
