@@ -19,9 +19,9 @@
 #include "reporter/RepMain/RepAttachments.h"
 #include "reporter/RepMain/RepDialogs.h"
 #include "reporter/RepMain/RepEvents.h"
+#include "reporter/RepMain/RepExceptionThread.h"
 #include "reporter/RepMain/RepInternalErrors.h"
 #include "reporter/RepMain/RepMail.h"
-#include "reporter/RepMain/RepPipeline.h"
 #include "reporter/RepMain/RepRegistry.h"
 #include "reporter/RepMain/RepSendProgress.h"
 #include "reporter/RepMain/RepStartup.h"
@@ -29,13 +29,6 @@
 #include "reporter/RepMain/RepWebUpload.h"
 #include "reporter/RepWebTools/RepHttpClient.h"
 #include "reporter/RepZip.h"
-
-uint8_t BugClosedShown = 0;
-
-std::function<int(const std::string&, const std::string&, UINT)> DeliveryMessageBox =
-    [](const std::string& text, const std::string& caption, UINT flags) -> int {
-  return MessageBox(nullptr, text.c_str(), caption.c_str(), flags);
-};
 
 namespace {
 
@@ -75,15 +68,6 @@ TDateTime ReadReportTime(const std::string& text) {
 }
 
 }  // namespace
-
-TDeliveryFiles& DeliveryFiles() {
-  static TDeliveryFiles files = [] {
-    TDeliveryFiles f;
-    f.Archive = BugReportZipName();
-    return f;
-  }();
-  return files;
-}
 
 bool ReportEndsWithSeparator(const std::string& text) {
   return text.size() >= 6 && text.compare(text.size() - 6, 6, kSeparator) == 0;

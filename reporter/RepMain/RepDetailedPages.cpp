@@ -18,7 +18,6 @@
 #include "reporter/RepMain/RepDetailedDialog.h"
 #include "reporter/RepMain/RepDetailedRtf.h"
 #include "reporter/RepMain/RepDialogs.h"
-#include "reporter/RepMain/RepFreeze.h"
 #include "reporter/RepMain/RepListViewItems.h"
 #include "reporter/RepMain/RepLookup.h"
 #include "reporter/RepMain/RepModuleInfo.h"
@@ -27,6 +26,7 @@
 #include "reporter/RepMain/RepReportText.h"
 #include "reporter/RepMain/RepStartup.h"
 #include "reporter/RepMain/RepSystemFacts.h"
+#include "reporter/RepMain/RepUtilities.h"
 
 // ---- The pages ----
 

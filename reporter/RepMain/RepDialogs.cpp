@@ -26,7 +26,7 @@
 #include "reporter/RepMain/RepAppKind.h"
 #include "reporter/RepMain/RepDetailedDialog.h"
 #include "reporter/RepMain/RepEvents.h"
-#include "reporter/RepMain/RepHooks.h"
+#include "reporter/RepMain/RepExceptionThread.h"
 #include "reporter/RepMain/RepInternalErrors.h"
 #include "reporter/RepMain/RepPipeline.h"
 #include "reporter/RepMain/RepRegistry.h"

@@ -7,8 +7,9 @@
 
 #include "reporter/RepMain/RepDialogs.h"
 #include "reporter/RepMain/RepExceptionRecord.h"
+#include "reporter/RepMain/RepExceptionThread.h"
 #include "reporter/RepMain/RepModuleExports.h"
-#include "reporter/RepMain/RepPipeline.h"
+#include "reporter/RepMain/RepReport.h"
 
 // ---- Events ----
 

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/runtime/Modules.h"
+#include "reporter/RepCore.h"
 #include "reporter/RepExports.h"
 #include "reporter/RepMain/RepEvents.h"
 #include "reporter/RepMain/RepHooks.h"
@@ -17,7 +18,6 @@
 #include "reporter/RepMain/RepPipeline.h"
 #include "reporter/RepMain/RepRegistry.h"
 #include "reporter/RepMain/RepStartup.h"
-#include "reporter/RepMain/RepSystemFacts.h"
 
 namespace {
 

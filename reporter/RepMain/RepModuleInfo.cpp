@@ -15,12 +15,12 @@
 #include "platform/runtime/Resources.h"
 #include "reporter/RepCipher.h"
 #include "reporter/RepMain/RepEvents.h"
+#include "reporter/RepMain/RepExceptionThread.h"
 #include "reporter/RepMain/RepModuleExports.h"
-#include "reporter/RepMain/RepPipeline.h"
 #include "reporter/RepMain/RepRegistry.h"
+#include "reporter/RepMain/RepReport.h"
 #include "reporter/RepMain/RepSharedOptions.h"
 #include "reporter/RepMain/RepStartup.h"
-#include "reporter/RepMain/RepSystemFacts.h"
 
 bool RegisteringWithoutDebugData = false;
 
