@@ -40,13 +40,13 @@ void DeleteForce(const std::string& file) {
   DeleteFile(file);
 }
 
-void RunAction(int32_t action, bool& execute) {
-  RunInRaisingThread([&] { DispatchActionNotify(action, execute); });
+void RunAction(TReport& r, int32_t action, bool& execute) {
+  RunInRaisingThread([&] { DispatchActionNotify(r, action, execute); });
 }
 
-bool AskRetry(int32_t action) {
+bool AskRetry(TReport& r, int32_t action) {
   bool retry = false;
-  RunInRaisingThread([&] { DispatchErrorNotify(action, retry); });
+  RunInRaisingThread([&] { DispatchErrorNotify(r, action, retry); });
   return retry;
 }
 
@@ -99,7 +99,7 @@ void ZipAttachments(const std::string& archive, const std::string& password, con
 void ZipForSending(TReport& report, bool forMail) {
   TStrings& list = *report.AttachedFilesList;
   CollectAttachments(report, forMail, list);
-  RunInRaisingThread(DispatchAttachedFilesRequest);
+  RunInRaisingThread([&report] { DispatchAttachedFilesRequest(report); });
   for (int32_t i = 0; i < list.Count();)
     if (FileExists(list.Strings(i)))
       ++i;
@@ -137,40 +137,40 @@ void TrimFailedReports(const std::string& folder) {
 bool SendByMail(TReport& r) {
   bool execute = true;
   r.ActionAllowed = 1;
-  RunAction(4, execute);
+  RunAction(r, 4, execute);
   if (!execute) return false;
   const TZuroriZodModuleOptions& o = ReportOptions();
   do {
     r.ActionAllowed = 0;
     bool ok = false;
     if (o.MailMethod == 2 || o.MailMethod == 3) {
-      StartSendProgress((o.SendFlags & 0x80) == 0);
+      StartSendProgress(r, (o.SendFlags & 0x80) == 0);
       ok = SmtpSendToAll(o.MailMethod == 3, o.MailSender, o.MailServer, *r.AttachedFilesList, nullptr,
                          o.MailBody + AppendedReportText(r), o.MailSubject, o.MailRecipients, o.MailUserPassword,
                          o.MailUser, o.MailServerPort);
     } else {
       ok = SendByMailProgram(o.MailRecipients, o.MailSubject, o.MailBody + AppendedReportText(r), *r.AttachedFilesList);
-      if (!ok) ok = SendByMailtoShell(o.MailRecipients, o.MailSubject, o.MailBody);
+      if (!ok) ok = SendByMailtoShell(o.MailRecipients, o.MailSubject, o.MailBody, r.BugReportText);
     }
     r.ActionAllowed = ok ? 1 : 0;
-    r.RetryAction = !ok && AskRetry(5) ? 1 : 0;
+    r.RetryAction = !ok && AskRetry(r, 5) ? 1 : 0;
   } while (r.RetryAction);
   bool result = r.ActionAllowed != 0;
   bool after = true;
-  RunAction(5, after);
+  RunAction(r, 5, after);
   return result;
 }
 
 bool SendByWeb(TReport& r) {
   bool execute = true;
   r.ActionAllowed = 1;
-  RunAction(6, execute);
+  RunAction(r, 6, execute);
   if (!execute) return false;
   const TZuroriZodModuleOptions& o = ReportOptions();
   bool result = true;
   do {
     r.ActionAllowed = 0;
-    StartSendProgress((o.SendFlags & 0x80) == 0);
+    StartSendProgress(r, (o.SendFlags & 0x80) == 0);
     TWebParams params;
     std::string scheme, user, password;
     uint16_t port = 0;
@@ -190,10 +190,10 @@ bool SendByWeb(TReport& r) {
       CloseSendProgress();
       SetLastReporterError(eeWebHTTPError, Format("Unknown web method: %d", {o.WebMethod}));
     }
-    r.RetryAction = r.ActionAllowed == 0 && AskRetry(7) ? 1 : 0;
+    r.RetryAction = r.ActionAllowed == 0 && AskRetry(r, 7) ? 1 : 0;
   } while (r.RetryAction);
   bool after = true;
-  RunAction(7, after);
+  RunAction(r, 7, after);
   return result;
 }
 

@@ -516,13 +516,13 @@ bool ComposeReportRecord(TReport& r, const TExceptNotifyParams& params) {
 }
 
 // The program's main window comes back for a report the user will see; the exception events run.
-void AnnounceReport(const TReport& r, uint8_t kind, const TExceptNotifyParams& params) {
+void AnnounceReport(TReport& r, uint8_t kind, const TExceptNotifyParams& params) {
   const bool interactiveKind = kind == 1 || (kind == 0 && IsInteractiveApp());
   const TZuroriZodModuleOptions& options = ReportOptions();
   if (params.RaisingThreadRuns && interactiveKind &&
       ((ReportIsToBeSent(r) && (options.SendFlags & 0x11)) || options.DialogKind != 0))
     RunInRaisingThread(RestoreMainWindow);
-  RunInRaisingThread([&] { DispatchExceptionNotify(params.Handled != 0); });
+  RunInRaisingThread([&] { DispatchExceptionNotify(r, params.Handled != 0); });
 }
 
 // The time of this error among the repeated ones, and the program's custom data as a section.
@@ -534,7 +534,7 @@ void RecordRepeatAndCustomData(TReport& r) {
     while (times.Count() > options.RepeatedErrorCount) times.Delete(0);
   }
   r.CustomDataList->Clear();
-  RunInRaisingThread(DispatchCustomDataRequest);
+  RunInRaisingThread([&r] { DispatchCustomDataRequest(r); });
   if (r.CustomDataList->Count() > 0 && (options.ReportFieldMask[5] & 0x80))
     InsertCustomFields(r, 7, options.GetExpandedText(91), r.CustomDataList.get());
 }
@@ -568,27 +568,27 @@ void ShowReportWindows(TReport& r, bool viaHelper) {
     r.ActionAllowed = 1;
     ClearLastReporterError();
     bool execute = true;
-    RunInRaisingThread([&] { DispatchActionNotify(0, execute); });
+    RunInRaisingThread([&] { DispatchActionNotify(r, 0, execute); });
     r.ActionAllowed = execute;
     r.ReportDialogCancelled = 0;
     if (r.ActionAllowed) {
       r.PipelineStep = 13;
       askReproduce = r.DialogKindInUse == 3;
       if (viaHelper)
-        HelperDialogLoop();
+        HelperDialogLoop(r);
       else
-        RunDialogLoop();
+        RunDialogLoop(r);
     }
     r.PipelineStep = 14;
     bool after = true;
-    RunInRaisingThread([&] { DispatchActionNotify(1, after); });
+    RunInRaisingThread([&] { DispatchActionNotify(r, 1, after); });
     r.ActionAllowed = 1;
   }
   if (askReproduce) {
     if (viaHelper)
-      HelperAskReproduceSteps();
+      HelperAskReproduceSteps(r);
     else
-      AskReproduceSteps();
+      AskReproduceSteps(r);
   }
 }
 
@@ -694,7 +694,7 @@ uint8_t RunReportPipeline(TObject* object, uintptr_t address, bool isLanguageRai
     r.PipelineStep = 18;
     if (viaHelper) {
       frozen.Resume();
-      EndReportWithHelper(send, params.EndsAfterReport, helperScreenshot);
+      EndReportWithHelper(r, send, params.EndsAfterReport, helperScreenshot);
     } else if (handlerInfo != 2 && (!send || !(ReportOptions().SendFlags & 0x80)) && r.PostActionRequested.load()) {
       frozen.Resume();
       RestartOrTerminate(ReportOptions().TerminateButtonAction == 2);

@@ -357,9 +357,8 @@ std::string CompilationDateText() {
   return Rfc822DateText(own->CompileDate + GetUtcOffsetHours() / 24.0);
 }
 
-std::array<std::string, kHeaderItemCount> GatherHeaderValues() {
+std::array<std::string, kHeaderItemCount> GatherHeaderValues(const TReport& r) {
   std::array<std::string, kHeaderItemCount> v;
-  const TReport& r = Report();
   const TZuroriZodExceptionRecord& record = r.CurrentExceptionRecord;
   const uintptr_t address = record.ExceptionAddress;
   const std::array<std::string, 6> network = NetworkTexts();

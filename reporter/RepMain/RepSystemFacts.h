@@ -68,7 +68,8 @@ std::string CharsetText();
 std::array<std::string, 6> NetworkTexts();
 std::array<std::string, 6> NetworkTextsOf(const std::vector<TIPv4Adapter>& adapters,
                                           const std::vector<std::string>& servers);
-std::array<std::string, kHeaderItemCount> GatherHeaderValues();
+// The values of the report's header items, of the report and of this system.
+std::array<std::string, kHeaderItemCount> GatherHeaderValues(const TReport& r);
 // Drops the records of libraries that were unloaded, registers the loaded modules not yet known
 // (without their debug data) and sorts the registry by handle.
 void RefreshModuleList();

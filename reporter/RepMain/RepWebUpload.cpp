@@ -217,7 +217,7 @@ void UseProxyOfOptions() {
 }  // namespace
 
 bool SendByHttp(TReport& report, TWebParams& params) {
-  RunInRaisingThread(DispatchCustomWebFieldsRequest);
+  RunInRaisingThread([&report] { DispatchCustomWebFieldsRequest(report); });
   UseProxyOfOptions();
   bool https = ReportOptions().WebMethod == 2;
   TStrings& files = *report.AttachedFilesList;
@@ -336,7 +336,7 @@ bool SendToTracker(TReport& r, TWebParams&) {
                                     o.WebServerPort ? std::to_string(o.WebServerPort) : "");
   std::string proxy =
       TrackerUrlText(o.ProxyAddress, o.ProxyUser, o.ProxyUserPassword, std::to_string(o.ProxyServerPort));
-  RunInRaisingThread(DispatchCustomWebFieldsRequest);
+  RunInRaisingThread([&r] { DispatchCustomWebFieldsRequest(r); });
   TStringList fields;
   fields.AddStrings(*r.CustomWebFieldsList);
   TrackerCustomFields(fields);
