@@ -496,6 +496,11 @@ void DoneRepCore() {
 
 uint16_t OptionsStreamVersion = kOwnDataVersion;
 
+bool SameReporterGeneration(uint16_t version) {
+  const uint16_t generation = kOwnDataVersion - kOwnDataVersion % 100;
+  return version >= generation && version <= generation + 100;
+}
+
 int32_t TZuroriZodExceptionsFilters::Add(const TZuroriZodExceptionFilter& filter) {
   FItems.push_back(std::make_unique<TZuroriZodExceptionFilter>(filter));
   FOwner.Changed();

@@ -123,6 +123,8 @@ class TZuroriZodExceptionsFilters {
 // The data version of the stream that LoadFromStream reads; set by the stream's container.
 extern uint16_t OptionsStreamVersion;
 constexpr uint16_t kOwnDataVersion = 6020;
+// Reporter data of another module of versions 6000 .. 6100 can work with ours.
+bool SameReporterGeneration(uint16_t version);
 
 class TZuroriZodModuleOptions : public TObject {
  public:

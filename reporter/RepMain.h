@@ -34,6 +34,7 @@
 #include "reporter/RepMain/RepDialogs.h"
 #include "reporter/RepMain/RepEvents.h"
 #include "reporter/RepMain/RepExceptionRecord.h"
+#include "reporter/RepMain/RepExceptionThread.h"
 #include "reporter/RepMain/RepFreeze.h"
 #include "reporter/RepMain/RepHelper.h"
 #include "reporter/RepMain/RepHooks.h"

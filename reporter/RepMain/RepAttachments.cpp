@@ -7,7 +7,6 @@
 #include "platform/runtime/Processes.h"
 #include "platform/runtime/SysUtils.h"
 #include "reporter/RepLogFile.h"
-#include "reporter/RepMain/RepDelivery.h"
 #include "reporter/RepMain/RepModuleInfo.h"
 #include "reporter/RepMain/RepRegistry.h"
 #include "reporter/RepMain/RepReport.h"
@@ -33,6 +32,15 @@ std::string XmlLogFileName() {
 }
 
 std::string BugReportZipName() { return InReportFolder("BugReport.zip"); }
+
+TDeliveryFiles& DeliveryFiles() {
+  static TDeliveryFiles files = [] {
+    TDeliveryFiles f;
+    f.Archive = BugReportZipName();
+    return f;
+  }();
+  return files;
+}
 
 std::string LeakDataFileName() {
   // Written at every end of a program with the tracker on, and holding the account passwords:

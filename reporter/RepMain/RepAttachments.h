@@ -8,6 +8,14 @@
 
 struct TReport;
 
+// The files of one delivery, all in the report's temporary folder (empty when not used): the
+// temporary log copy, the last web page (a web application's only, so never on this platform),
+// the XML copy of the log, the screenshot and the archive. Delivery names the log copy and the
+// XML copy afresh for each report, from the options in force.
+struct TDeliveryFiles {
+  std::string TempLog, LastHtmlPage, XmlLog, Screenshot, Archive;
+};
+TDeliveryFiles& DeliveryFiles();
 // The log's own file name, and the same with ".xml" when SendFlags bit 3 asks for the XML copy
 // (else empty); "BugReport.zip". All in ReportTempFolder().
 std::string TempLogFileName();

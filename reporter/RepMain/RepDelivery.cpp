@@ -19,9 +19,9 @@
 #include "reporter/RepMain/RepAttachments.h"
 #include "reporter/RepMain/RepDialogs.h"
 #include "reporter/RepMain/RepEvents.h"
+#include "reporter/RepMain/RepExceptionThread.h"
 #include "reporter/RepMain/RepInternalErrors.h"
 #include "reporter/RepMain/RepMail.h"
-#include "reporter/RepMain/RepPipeline.h"
 #include "reporter/RepMain/RepRegistry.h"
 #include "reporter/RepMain/RepSendProgress.h"
 #include "reporter/RepMain/RepStartup.h"
@@ -29,13 +29,6 @@
 #include "reporter/RepMain/RepWebUpload.h"
 #include "reporter/RepWebTools/RepHttpClient.h"
 #include "reporter/RepZip.h"
-
-uint8_t BugClosedShown = 0;
-
-std::function<int(const std::string&, const std::string&, UINT)> DeliveryMessageBox =
-    [](const std::string& text, const std::string& caption, UINT flags) -> int {
-  return MessageBox(nullptr, text.c_str(), caption.c_str(), flags);
-};
 
 namespace {
 
@@ -47,13 +40,13 @@ void DeleteForce(const std::string& file) {
   DeleteFile(file);
 }
 
-void RunAction(int32_t action, bool& execute) {
-  RunInRaisingThread([&] { DispatchActionNotify(action, execute); });
+void RunAction(TReport& r, int32_t action, bool& execute) {
+  RunInRaisingThread([&] { DispatchActionNotify(r, action, execute); });
 }
 
-bool AskRetry(int32_t action) {
+bool AskRetry(TReport& r, int32_t action) {
   bool retry = false;
-  RunInRaisingThread([&] { DispatchErrorNotify(action, retry); });
+  RunInRaisingThread([&] { DispatchErrorNotify(r, action, retry); });
   return retry;
 }
 
@@ -75,15 +68,6 @@ TDateTime ReadReportTime(const std::string& text) {
 }
 
 }  // namespace
-
-TDeliveryFiles& DeliveryFiles() {
-  static TDeliveryFiles files = [] {
-    TDeliveryFiles f;
-    f.Archive = BugReportZipName();
-    return f;
-  }();
-  return files;
-}
 
 bool ReportEndsWithSeparator(const std::string& text) {
   return text.size() >= 6 && text.compare(text.size() - 6, 6, kSeparator) == 0;
@@ -115,7 +99,7 @@ void ZipAttachments(const std::string& archive, const std::string& password, con
 void ZipForSending(TReport& report, bool forMail) {
   TStrings& list = *report.AttachedFilesList;
   CollectAttachments(report, forMail, list);
-  RunInRaisingThread(DispatchAttachedFilesRequest);
+  RunInRaisingThread([&report] { DispatchAttachedFilesRequest(report); });
   for (int32_t i = 0; i < list.Count();)
     if (FileExists(list.Strings(i)))
       ++i;
@@ -153,40 +137,40 @@ void TrimFailedReports(const std::string& folder) {
 bool SendByMail(TReport& r) {
   bool execute = true;
   r.ActionAllowed = 1;
-  RunAction(4, execute);
+  RunAction(r, 4, execute);
   if (!execute) return false;
   const TZuroriZodModuleOptions& o = ReportOptions();
   do {
     r.ActionAllowed = 0;
     bool ok = false;
     if (o.MailMethod == 2 || o.MailMethod == 3) {
-      StartSendProgress((o.SendFlags & 0x80) == 0);
+      StartSendProgress(r, (o.SendFlags & 0x80) == 0);
       ok = SmtpSendToAll(o.MailMethod == 3, o.MailSender, o.MailServer, *r.AttachedFilesList, nullptr,
                          o.MailBody + AppendedReportText(r), o.MailSubject, o.MailRecipients, o.MailUserPassword,
                          o.MailUser, o.MailServerPort);
     } else {
       ok = SendByMailProgram(o.MailRecipients, o.MailSubject, o.MailBody + AppendedReportText(r), *r.AttachedFilesList);
-      if (!ok) ok = SendByMailtoShell(o.MailRecipients, o.MailSubject, o.MailBody);
+      if (!ok) ok = SendByMailtoShell(o.MailRecipients, o.MailSubject, o.MailBody, r.BugReportText);
     }
     r.ActionAllowed = ok ? 1 : 0;
-    r.RetryAction = !ok && AskRetry(5) ? 1 : 0;
+    r.RetryAction = !ok && AskRetry(r, 5) ? 1 : 0;
   } while (r.RetryAction);
   bool result = r.ActionAllowed != 0;
   bool after = true;
-  RunAction(5, after);
+  RunAction(r, 5, after);
   return result;
 }
 
 bool SendByWeb(TReport& r) {
   bool execute = true;
   r.ActionAllowed = 1;
-  RunAction(6, execute);
+  RunAction(r, 6, execute);
   if (!execute) return false;
   const TZuroriZodModuleOptions& o = ReportOptions();
   bool result = true;
   do {
     r.ActionAllowed = 0;
-    StartSendProgress((o.SendFlags & 0x80) == 0);
+    StartSendProgress(r, (o.SendFlags & 0x80) == 0);
     TWebParams params;
     std::string scheme, user, password;
     uint16_t port = 0;
@@ -206,10 +190,10 @@ bool SendByWeb(TReport& r) {
       CloseSendProgress();
       SetLastReporterError(eeWebHTTPError, Format("Unknown web method: %d", {o.WebMethod}));
     }
-    r.RetryAction = r.ActionAllowed == 0 && AskRetry(7) ? 1 : 0;
+    r.RetryAction = r.ActionAllowed == 0 && AskRetry(r, 7) ? 1 : 0;
   } while (r.RetryAction);
   bool after = true;
-  RunAction(7, after);
+  RunAction(r, 7, after);
   return result;
 }
 

@@ -11,21 +11,11 @@
 #include "platform/runtime/Object.h"
 #include "platform/runtime/Threads.h"
 #include "platform/user/UserTypes.h"
+#include "reporter/RepMain/RepAttachments.h"
 #include "reporter/RepMain/RepExceptionRecord.h"
 #include "reporter/RepMain/RepReport.h"
 
 // ---- Delivery: the report's way out ----
-
-// The files of one delivery, all in the report's temporary folder (empty when not used): the
-// temporary log copy, the last web page (a web application's only, so never on this platform),
-// the XML copy of the log, the screenshot and the archive. Delivery names the log copy and the
-// XML copy afresh for each report, from the options in force.
-struct TDeliveryFiles {
-  std::string TempLog, LastHtmlPage, XmlLog, Screenshot, Archive;
-};
-TDeliveryFiles& DeliveryFiles();
-// The message boxes of delivery (tests answer them).
-extern std::function<int(const std::string& text, const std::string& caption, UINT flags)> DeliveryMessageBox;
 
 void StartSendReport(TReport& report);
 void SendReport(TReport& report);
@@ -85,5 +75,3 @@ class TReportLock {
  private:
   std::unique_lock<std::recursive_mutex> FLock;
 };
-// Set when the web channel told the user that the bug is closed: no outcome box follows.
-extern uint8_t BugClosedShown;

@@ -18,6 +18,7 @@
 #include "reporter/RepMain/RepDialogs.h"
 #include "reporter/RepMain/RepEvents.h"
 #include "reporter/RepMain/RepPipeline.h"
+#include "reporter/RepMain/RepReport.h"
 
 namespace {
 
@@ -111,8 +112,9 @@ void ShowTabPage(HWND dialog, int32_t index) {
   const int32_t page = index < 0 ? -index : TabPageOfIndex(index, DialogOptions().LogFlags);
   if (page < 0 || page > 5) return;
   if (gDd.CurrentTabPage) DestroyWindow(gDd.CurrentTabPage);
-  gDd.CurrentTabPage =
-      CreateDialogParam(HInstance, pages[page].Template, Item(dialog, kTabControl), pages[page].Proc, 0);
+  // The page shows the dialog's report.
+  gDd.CurrentTabPage = CreateDialogParam(HInstance, pages[page].Template, Item(dialog, kTabControl), pages[page].Proc,
+                                         GetWindowLongPtr(dialog, DWLP_USER));
   LayoutTabPage(dialog);
 }
 
@@ -143,7 +145,7 @@ void SwitchDetailedMode(HWND dialog, bool expanded) {
     ApplyDialogPlacement(dialog, {g.Left, g.Top, g.Left + g.Width, g.Top + g.Height + gDd.CheckRowHeight});
     return;
   }
-  const std::string message = GetReportMessage();
+  const std::string message = ReportMessageText(DialogReport(dialog));
   SetDlgItemText(dialog, kMessageItem, message.c_str());
   const int margin = 2 * GetSystemMetrics(SM_CXFRAME) + 58, room = 640 - margin;
   std::vector<std::string> lines;
@@ -186,7 +188,7 @@ void SwitchDetailedMode(HWND dialog, bool expanded) {
 
 void Layout(HWND dialog, UINT kind, int cw, int ch) {
   TReporterDialogs& d = ReporterDialogs();
-  TReport& r = Report();
+  const TReport& r = DialogReport(dialog);
   SetWindowPos(Item(dialog, kTabControl), nullptr, 4, 52, cw - 8, ch - 90 - gDd.CheckRowHeight,
                SWP_NOREDRAW | SWP_NOACTIVATE | SWP_NOZORDER);
   // The page repaints itself: only what lies around it is drawn again, so it does not flicker.
@@ -240,13 +242,14 @@ void Layout(HWND dialog, UINT kind, int cw, int ch) {
   LayoutTabPage(dialog);
 }
 
-void InitDialog(HWND dialog) {
+void InitDialog(HWND dialog, LPARAM report) {
+  KeepDialogReport(dialog, report);
   TReporterDialogs& d = ReporterDialogs();
-  TReport& r = Report();
+  TReport& r = DialogReport(dialog);
   const TZuroriZodModuleOptions& o = DialogOptions();
   d.DialogWindow = nullptr;
   gDd = TDetailed{};
-  PrepareDialogFrame(dialog, false);
+  PrepareDialogFrame(dialog, r.DialogKindInUse, false);
   SetWindowPos(dialog, nullptr, 0, 0, 0, 0, SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE);
   d.SendOptionShown = (o.MailMethod != 0 || o.WebMethod != 0) && !r.AlreadyLogged && DialogFlag(7);
   d.ScreenshotOptionShown = (o.SendFlags & 0x10) && d.SendOptionShown && DialogFlag(8);
@@ -320,7 +323,7 @@ void InitDialog(HWND dialog) {
 }
 
 void EndWith(HWND dialog) {
-  Report().DialogKindInUse = 0;
+  DialogReport(dialog).DialogKindInUse = 0;
   EndDialog(dialog, 0);
 }
 
@@ -376,7 +379,7 @@ INT_PTR OnDetailedMove(HWND dialog) {
 }
 
 INT_PTR OnDetailedPaint(HWND dialog) {
-  Report().DialogPainted = 1;
+  DialogReport(dialog).DialogPainted = 1;
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(dialog, &ps);
   DrawBitmapKeyed(dc, gDd.ErrorBitmap, 8, 8, gDd.ErrorWidth, gDd.ErrorHeight);
@@ -422,20 +425,21 @@ INT_PTR OnDetailedNotify(HWND dialog, LPARAM lParam) {
 }
 
 INT_PTR OnDetailedCommand(HWND dialog, WPARAM wParam) {
-  TReport& r = Report();
   TReporterDialogs& d = ReporterDialogs();
   switch (LOWORD(wParam)) {
-    case IDCANCEL:
+    case IDCANCEL: {
+      TReport& r = DialogReport(dialog);
       r.SendChosen = 0;
       r.ReportDialogCancelled = 1;
       r.CopyToClipboardChosen = 0;
       EndWith(dialog);
       break;
+    }
     case kOkButton:
       EndWith(dialog);
       break;
     case kActionButton:
-      r.PostActionRequested = 1;
+      DialogReport(dialog).PostActionRequested = 1;
       EndWith(dialog);
       break;
     case kDetailsButton:
@@ -445,7 +449,7 @@ INT_PTR OnDetailedCommand(HWND dialog, WPARAM wParam) {
       SwitchDetailedMode(dialog, d.DetailedMode);
       break;
     case kHelpButton:
-      if (DispatchCustomButtonClick()) EndWith(dialog);
+      if (DispatchCustomButtonClick(DialogReport(dialog))) EndWith(dialog);
       break;
     case kSendBox:
       EnableWindow(Item(dialog, kScreenshotBox), Checked(dialog, kSendBox));
@@ -460,13 +464,13 @@ INT_PTR OnDetailedCommand(HWND dialog, WPARAM wParam) {
 INT_PTR OnDetailedTimer(HWND dialog, WPARAM wParam) {
   if (wParam != kPaintCheckTimer) return FALSE;
   KillTimer(dialog, kPaintCheckTimer);
-  if (!Report().DialogPainted) EndWith(dialog);
+  if (!DialogReport(dialog).DialogPainted) EndWith(dialog);
   return TRUE;
 }
 
 // The user's choices go into the report and the options; the dialog's resources are freed.
 INT_PTR OnDetailedDestroy(HWND dialog) {
-  TReport& r = Report();
+  TReport& r = DialogReport(dialog);
   TReporterDialogs& d = ReporterDialogs();
   KillTimer(dialog, kPaintCheckTimer);
   StopAutoClose(dialog);
@@ -495,7 +499,7 @@ INT_PTR ExceptionDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
   if (IsUserActivity(msg, true)) ResetAutoClose();
   switch (msg) {
     case WM_INITDIALOG:
-      InitDialog(dialog);
+      InitDialog(dialog, lParam);
       return FALSE;
     case WM_SIZE:
       if (ReporterDialogs().DialogWindow) Layout(dialog, static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));

@@ -18,7 +18,6 @@
 #include "reporter/RepMain/RepDetailedDialog.h"
 #include "reporter/RepMain/RepDetailedRtf.h"
 #include "reporter/RepMain/RepDialogs.h"
-#include "reporter/RepMain/RepFreeze.h"
 #include "reporter/RepMain/RepListViewItems.h"
 #include "reporter/RepMain/RepLookup.h"
 #include "reporter/RepMain/RepModuleInfo.h"
@@ -27,6 +26,7 @@
 #include "reporter/RepMain/RepReportText.h"
 #include "reporter/RepMain/RepStartup.h"
 #include "reporter/RepMain/RepSystemFacts.h"
+#include "reporter/RepMain/RepUtilities.h"
 
 // ---- The pages ----
 
@@ -109,14 +109,17 @@ TRtfLook PageLook(HWND page) {
   return look;
 }
 
+// A page is created with the report its dialog shows as its parameter.
+const TReport& PageReport(LPARAM initParam) { return *reinterpret_cast<const TReport*>(initParam); }
+
 INT_PTR RichTextPage(HWND page, UINT msg, WPARAM wParam, LPARAM lParam, int32_t heading,
-                     std::string (*build)(const std::string&, const TRtfLook&), const std::string& text) {
+                     std::string (*build)(const std::string&, const TRtfLook&), std::string TReport::*text) {
   if (IsUserActivity(msg, true)) ResetAutoClose();
   switch (msg) {
     case WM_INITDIALOG: {
       HWND edit = GetDlgItem(page, kContentItem);
       SendMessage(edit, WM_SETFONT, reinterpret_cast<WPARAM>(ReporterDialogs().DialogFixedFont), FALSE);
-      RichEditSetRtf(edit, build(text, PageLook(page)));
+      RichEditSetRtf(edit, build(PageReport(lParam).*text, PageLook(page)));
       RichEditSetBackground(edit, RGB(255, 255, 255));
       SetHeading(page, heading);
       return FALSE;
@@ -169,8 +172,8 @@ void SaveColumns(HWND list) {
                    std::to_string(SendMessage(list, LVM_GETCOLUMNWIDTH, i, 0)));
 }
 
-void AddCallStackRows() {
-  const TZuroriZodStackList* stack = Report().CurrentCallStack.get();
+void AddCallStackRows(const TReport& r) {
+  const TZuroriZodStackList* stack = r.CurrentCallStack.get();
   if (!stack) return;
   bool first = true;
   uint32_t thread = 0;
@@ -206,7 +209,7 @@ int32_t ModuleBitmapKind(const std::string& name) {
   return ext.empty() || ext == ".EXE" ? 2 : 0;
 }
 
-void AddModuleRows() {
+void AddModuleRows(const TReport&) {
   TZuroriZodModulesList* modules = ModulesRegistry();
   if (!modules) return;
   for (int32_t i = 0; i < modules->Count(); ++i) {
@@ -218,7 +221,7 @@ void AddModuleRows() {
   }
 }
 
-void AddProcessRows() {
+void AddProcessRows(const TReport&) {
   const TZuroriZodProcessesList* processes = ProcessesRegistry();
   if (!processes) return;
   for (const TZuroriZodProcessInfo& p : *processes)
@@ -229,7 +232,7 @@ void AddProcessRows() {
 }
 
 INT_PTR ListPage(HWND page, UINT msg, WPARAM wParam, LPARAM lParam, int32_t heading, void (*setColumns)(),
-                 void (*addRows)()) {
+                 void (*addRows)(const TReport&)) {
   if (IsUserActivity(msg, true)) ResetAutoClose();
   HWND list = GetDlgItem(page, kContentItem);
   switch (msg) {
@@ -245,7 +248,7 @@ INT_PTR ListPage(HWND page, UINT msg, WPARAM wParam, LPARAM lParam, int32_t head
       SendMessage(list, LVM_SETTEXTCOLOR, 0, RGB(0, 0, 0));
       SendMessage(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
       SendMessage(list, WM_SETREDRAW, FALSE, 0);
-      addRows();
+      addRows(PageReport(lParam));
       SendMessage(list, WM_SETREDRAW, TRUE, 0);
       return FALSE;
     case WM_DRAWITEM:
@@ -327,15 +330,15 @@ void SendToIdeMailslot(const std::string& name, const TIdeSourceRecord& record) 
 }
 
 INT_PTR GeneralTabProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return RichTextPage(page, msg, wParam, lParam, 6, GeneralTabRtf, Report().ReportHeaderText);
+  return RichTextPage(page, msg, wParam, lParam, 6, GeneralTabRtf, &TReport::ReportHeaderText);
 }
 
 INT_PTR AssemblerTabProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return RichTextPage(page, msg, wParam, lParam, 14, AssemblerTabRtf, Report().ReportAssemblerText);
+  return RichTextPage(page, msg, wParam, lParam, 14, AssemblerTabRtf, &TReport::ReportAssemblerText);
 }
 
 INT_PTR CpuTabProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return RichTextPage(page, msg, wParam, lParam, 16, CpuTabRtf, Report().ReportCpuText);
+  return RichTextPage(page, msg, wParam, lParam, 16, CpuTabRtf, &TReport::ReportCpuText);
 }
 
 INT_PTR ModulesTabProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -26,10 +26,11 @@
 #include "reporter/RepMain/RepAppKind.h"
 #include "reporter/RepMain/RepDetailedDialog.h"
 #include "reporter/RepMain/RepEvents.h"
-#include "reporter/RepMain/RepHooks.h"
+#include "reporter/RepMain/RepExceptionThread.h"
 #include "reporter/RepMain/RepInternalErrors.h"
 #include "reporter/RepMain/RepPipeline.h"
 #include "reporter/RepMain/RepRegistry.h"
+#include "reporter/RepMain/RepReport.h"
 #include "reporter/RepMain/RepSendProgress.h"
 #include "reporter/RepMain/RepStartup.h"
 
@@ -150,10 +151,14 @@ void FreeDialogFonts() {
 
 bool OwnLookOn() { return gOwnLook; }
 
-void PrepareDialogFrame(HWND dialog, bool forceOwnLook) {
+void KeepDialogReport(HWND dialog, LPARAM report) { SetWindowLongPtr(dialog, DWLP_USER, report); }
+
+TReport& DialogReport(HWND dialog) { return *reinterpret_cast<TReport*>(GetWindowLongPtr(dialog, DWLP_USER)); }
+
+void PrepareDialogFrame(HWND dialog, uint8_t dialogKind, bool forceOwnLook) {
   TReporterDialogs& d = ReporterDialogs();
   d.CaptionActive = 1;
-  gOwnLook = (DialogFlag(6) && Report().DialogKindInUse != 2) || forceOwnLook;
+  gOwnLook = (DialogFlag(6) && dialogKind != 2) || forceOwnLook;
   if (gOwnLook) {
     d.CaptionMetric = SM_CYSMCAPTION;
   } else {
@@ -500,7 +505,7 @@ void DrawDetailsLink(HDC dc) {
 }
 
 void CloseMsDialog(HWND dialog) {
-  TReport& r = Report();
+  TReport& r = DialogReport(dialog);
   TReporterDialogs& d = ReporterDialogs();
   // While the "Invalid email." box is open, a timer's or a second close waits for it.
   if (gEmailBoxOpen) return;
@@ -527,12 +532,13 @@ void CloseMsDialog(HWND dialog) {
   EndDialog(dialog, 0);
 }
 
-void MsInitDialog(HWND dialog) {
+void MsInitDialog(HWND dialog, LPARAM report) {
+  KeepDialogReport(dialog, report);
   TReporterDialogs& d = ReporterDialogs();
-  TReport& r = Report();
+  const TReport& r = DialogReport(dialog);
   const TZuroriZodModuleOptions& o = DialogOptions();
   gTimerWarnedOfEmail = false;
-  PrepareDialogFrame(dialog, false);
+  PrepareDialogFrame(dialog, r.DialogKindInUse, false);
   CreateDialogFonts(dialog);
   gMs = TMsDialog{};
   gMs.ErrorBitmap = LoadBitmap(HInstance, "ZZ_Error");
@@ -557,7 +563,7 @@ void MsInitDialog(HWND dialog) {
   int top = (51 - titleHeight) / 2;
   PlaceMsLabel(dialog, 8, top, d.DialogBoldFont, false, title, 102, 356);
   int y = 59;
-  PlaceMsLabel(dialog, 8, y, d.DialogBodyFont, true, GetReportMessage(), 103, 397);
+  PlaceMsLabel(dialog, 8, y, d.DialogBodyFont, true, ReportMessageText(r), 103, 397);
   if (o.TerminateButtonAction != 0 && ReportHistory().ReportCount > o.TerminateButtonThreshold) {
     y += 10;
     PlaceMsLabel(dialog, 8, y, d.DialogBodyFont, true, DialogText(o.TerminateButtonAction == 1 ? 28 : 27), 104, 397);
@@ -628,24 +634,24 @@ void MsInitDialog(HWND dialog) {
 }
 
 void MsCancel(HWND dialog) {
-  Report().SendChosen = 0;
-  Report().ReportDialogCancelled = 1;
-  Report().DialogKindInUse = 0;
+  TReport& r = DialogReport(dialog);
+  r.SendChosen = 0;
+  r.ReportDialogCancelled = 1;
+  r.DialogKindInUse = 0;
   SendMessage(dialog, WM_CLOSE, 0, 0);
 }
 
 }  // namespace
 
 INT_PTR MsDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
-  TReport& r = Report();
   TReporterDialogs& d = ReporterDialogs();
   if (IsUserActivity(msg, false)) ResetAutoClose();
   switch (msg) {
     case WM_INITDIALOG:
-      MsInitDialog(dialog);
+      MsInitDialog(dialog, lParam);
       return d.SendOptionShown ? TRUE : FALSE;
     case WM_PAINT: {
-      r.DialogPainted = 1;
+      DialogReport(dialog).DialogPainted = 1;
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(dialog, &ps);
       RECT banner{0, 0, 413, 51};
@@ -670,7 +676,7 @@ INT_PTR MsDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_LBUTTONUP:
       if (gMs.LinkHot) {
-        r.DialogKindInUse = 3;
+        DialogReport(dialog).DialogKindInUse = 3;
         CloseMsDialog(dialog);
       }
       return TRUE;
@@ -679,15 +685,18 @@ INT_PTR MsDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (id == IDCANCEL || (HIWORD(wParam) == EN_KILLFOCUS && (id == 103 || id == 109) && EscapeKeyDown())) {
         MsCancel(dialog);
       } else if (id == 1000 && HIWORD(wParam) == BN_CLICKED) {
+        TReport& r = DialogReport(dialog);
         r.SendChosen = 1;
         r.DialogKindInUse = 0;
         CloseMsDialog(dialog);
       } else if (id == 1001 && HIWORD(wParam) == BN_CLICKED) {
+        TReport& r = DialogReport(dialog);
         r.SendChosen = r.SendChosen && !d.SendOptionShown;
         r.DialogKindInUse = 0;
         CloseMsDialog(dialog);
       } else if (id == 1002 && HIWORD(wParam) == BN_CLICKED) {
-        if (DispatchCustomButtonClick()) {
+        TReport& r = DialogReport(dialog);
+        if (DispatchCustomButtonClick(r)) {
           r.DialogKindInUse = 0;
           CloseMsDialog(dialog);
         }
@@ -697,13 +706,13 @@ INT_PTR MsDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER:
       if (wParam != kPaintCheckTimer) return FALSE;
       KillTimer(dialog, kPaintCheckTimer);
-      if (!r.DialogPainted) {
-        r.DialogKindInUse = 0;
+      if (!DialogReport(dialog).DialogPainted) {
+        DialogReport(dialog).DialogKindInUse = 0;
         CloseMsDialog(dialog);
       }
       return TRUE;
     case WM_CLOSE:
-      r.DialogKindInUse = 0;
+      DialogReport(dialog).DialogKindInUse = 0;
       CloseMsDialog(dialog);
       return TRUE;
     case WM_DESTROY:
@@ -721,14 +730,13 @@ INT_PTR MsDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 // ---- The dialog loop ----
 
-void DialogClosedAction() {
-  bool execute = Report().PostActionRequested.load() != 0;
-  RunInRaisingThread([&] { DispatchActionNotify(8, execute); });
-  Report().PostActionRequested = execute;
+void DialogClosedAction(TReport& r) {
+  bool execute = r.PostActionRequested.load() != 0;
+  RunInRaisingThread([&] { DispatchActionNotify(r, 8, execute); });
+  r.PostActionRequested = execute;
 }
 
-void ShowExceptionDialog(bool beep) {
-  TReport& r = Report();
+void ShowExceptionDialog(TReport& r, bool beep) {
   TReporterDialogs& d = ReporterDialogs();
   d.DialogFailed = 0;
   // The detailed dialog's pages are rich-edit controls.
@@ -740,16 +748,16 @@ void ShowExceptionDialog(bool beep) {
   const TFaultReportSigns signs;
   auto messageBox = [&] {
     r.DialogPainted = 1;
-    MessageBox(nullptr, GetReportMessage().c_str(), DialogText(3).c_str(), kErrorBoxType);
+    MessageBox(nullptr, ReportMessageText(r).c_str(), DialogText(3).c_str(), kErrorBoxType);
   };
   bool done = false;
   while (!done) {
     done = true;
     r.DialogPainted = 0;
     if (r.DialogKindInUse == 3) {
-      DialogBoxParam(HInstance, "ZZ_Dialog", nullptr, ExceptionDialogProc, 0);
+      DialogBoxParam(HInstance, "ZZ_Dialog", nullptr, ExceptionDialogProc, reinterpret_cast<LPARAM>(&r));
     } else if (r.DialogKindInUse == 2) {
-      DialogBoxParam(HInstance, "ZZ_MS_Dialog", nullptr, MsDialogProc, 0);
+      DialogBoxParam(HInstance, "ZZ_MS_Dialog", nullptr, MsDialogProc, reinterpret_cast<LPARAM>(&r));
     } else if (r.DialogKindInUse == 1) {
       messageBox();
       r.DialogKindInUse = 0;
@@ -760,7 +768,7 @@ void ShowExceptionDialog(bool beep) {
     if (!painted) messageBox();
     if (r.PostActionRequested.load()) {
       ClearLastReporterError();
-      DialogClosedAction();
+      DialogClosedAction(r);
       done = r.PostActionRequested.load() != 0;
     }
     if (!painted) {
@@ -781,7 +789,7 @@ namespace {
 INT_PTR WarmUpDialogProc(HWND dialog, UINT msg, WPARAM, LPARAM) {
   if (msg != WM_INITDIALOG) return FALSE;
   TReporterDialogs& d = ReporterDialogs();
-  PrepareDialogFrame(dialog, false);
+  PrepareDialogFrame(dialog, 0, false);
   CreateDialogFonts(dialog);
   const std::string sample = "Error occurred 0123456789 ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz.:,-()";
   {
@@ -818,12 +826,13 @@ namespace {
 constexpr int kRequestCaption = 123;
 }  // namespace
 
-INT_PTR RequestDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
+INT_PTR RequestDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
   TReporterDialogs& d = ReporterDialogs();
   if (IsUserActivity(msg, true)) ResetAutoClose();
   switch (msg) {
     case WM_INITDIALOG: {
-      PrepareDialogFrame(dialog, false);
+      KeepDialogReport(dialog, lParam);
+      PrepareDialogFrame(dialog, DialogReport(dialog).DialogKindInUse, false);
       CreateDialogFonts(dialog);
       SetWindowText(dialog, DialogText(kRequestCaption).c_str());
       SetDlgItemText(dialog, 100, DialogText(124).c_str());
@@ -856,7 +865,7 @@ INT_PTR RequestDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
       PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
       return TRUE;
     case WM_PAINT:
-      Report().DialogPainted = 1;
+      DialogReport(dialog).DialogPainted = 1;
       return FALSE;
     case WM_NCPAINT:
     case WM_NCACTIVATE:
@@ -873,15 +882,14 @@ INT_PTR RequestDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
   }
 }
 
-void AskReproduceSteps() {
-  TReport& r = Report();
+void AskReproduceSteps(TReport& r) {
   const TZuroriZodModuleOptions& o = DialogOptions();
   r.DialogPainted = 0;
   if ((o.LogFlags & 2) && IsInteractiveApp() && !r.AlreadyLogged && (r.SendChosen || o.WriteLogFile) &&
       !ReporterDialogs().DialogFailed) {
     // A faulting thread waits while the user writes.
     const TFaultReportSigns signs;
-    DialogBoxParam(HInstance, "ZZ_Request", nullptr, RequestDialogProc, 0);
+    DialogBoxParam(HInstance, "ZZ_Request", nullptr, RequestDialogProc, reinterpret_cast<LPARAM>(&r));
   }
   r.DialogPainted = 0;
 }
@@ -892,6 +900,8 @@ namespace {
 struct TSendDialog {
   HBITMAP Picture = nullptr;
   bool Modal = false;
+  // The report being sent, for the window of a thread of its own.
+  TReport* Report = nullptr;
 };
 TSendDialog gSend;
 constexpr int kSendCaption = 110;
@@ -906,8 +916,9 @@ INT_PTR SendProgressDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPar
   TReporterDialogs& d = ReporterDialogs();
   switch (msg) {
     case WM_INITDIALOG: {
+      KeepDialogReport(dialog, reinterpret_cast<LPARAM>(gSend.Report));
       gSend.Modal = lParam != 0;
-      PrepareDialogFrame(dialog, !gSend.Modal);
+      PrepareDialogFrame(dialog, DialogReport(dialog).DialogKindInUse, !gSend.Modal);
       CreateDialogFonts(dialog);
       d.SendDialogWindow = dialog;
       SetWindowText(dialog, DialogText(kSendCaption).c_str());
@@ -928,7 +939,7 @@ INT_PTR SendProgressDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPar
       d.SendDialogReady = 1;
       return FALSE;
     case WM_PAINT: {
-      Report().DialogPainted = 1;
+      DialogReport(dialog).DialogPainted = 1;
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(dialog, &ps);
       DrawBitmapKeyed(dc, gSend.Picture, 8, 8, 32, 32);
@@ -943,7 +954,7 @@ INT_PTR SendProgressDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPar
     case WM_CLOSE_SEND_PROGRESS:
       EndDialog(dialog, 0);
       // A modeless window (inline sending) goes with its end.
-      if (!gSend.Modal || Report().ReportRunsInline) DestroyWindow(dialog);
+      if (!gSend.Modal || DialogReport(dialog).ReportRunsInline) DestroyWindow(dialog);
       return TRUE;
     case WM_DESTROY:
       if (gSend.Modal) StopKeepOnTop(dialog);
@@ -958,14 +969,15 @@ INT_PTR SendProgressDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPar
   }
 }
 
-void RunSendProgressDialog(bool modal) {
-  Report().DialogPainted = 0;
+void RunSendProgressDialog(TReport& r, bool modal) {
+  r.DialogPainted = 0;
+  gSend.Report = &r;
   const LPARAM param = modal ? 1 : 0;
-  if (Report().ReportRunsInline)
+  if (r.ReportRunsInline)
     CreateDialogParam(HInstance, "ZZ_Server", nullptr, SendProgressDialogProc, param);
   else
     DialogBoxParam(HInstance, "ZZ_Server", nullptr, SendProgressDialogProc, param);
-  Report().DialogPainted = 0;
+  r.DialogPainted = 0;
 }
 
 namespace {
@@ -976,34 +988,35 @@ namespace {
 class TSendDialogThread : public TThread {
  public:
   CLASS_INFO(TSendDialogThread, TThread)
-  explicit TSendDialogThread(bool modal) : TThread(true), FModal(modal) {}
+  TSendDialogThread(TReport& report, bool modal) : TThread(true), FReport(report), FModal(modal) {}
 
  protected:
-  void Execute() override { RunSendProgressDialog(FModal); }
+  void Execute() override { RunSendProgressDialog(FReport, FModal); }
 
  private:
+  TReport& FReport;
   bool FModal;
 };
 
 }  // namespace
 
-void StartSendProgress(bool modal) {
+void StartSendProgress(TReport& r, bool modal) {
   TReporterDialogs& d = ReporterDialogs();
   const TZuroriZodModuleOptions& o = DialogOptions();
   d.SendDialogWindow = nullptr;
   d.SendDialogReady = 0;
   d.SendMessageNumber = d.SendMessageTotal = 0;
   if (!(o.SendFlags & 1) || (o.MailMethod == 0 && o.WebMethod == 0) || !IsInteractiveApp() || d.DialogFailed) {
-    Report().DialogPainted = 1;
+    r.DialogPainted = 1;
     return;
   }
-  if (Report().ReportRunsInline) {
-    RunSendProgressDialog(modal);
+  if (r.ReportRunsInline) {
+    RunSendProgressDialog(r, modal);
   } else {
     TSendDialogThread* thread = nullptr;
     {
       const TCreatingOwnThread own;
-      thread = new TSendDialogThread(modal);
+      thread = new TSendDialogThread(r, modal);
     }
     thread->SetFreeOnTerminate(true);
     thread->SetPriority(tpHighest);
@@ -1026,13 +1039,12 @@ void StartSendProgress(bool modal) {
 // Shows the report's dialog again while a dialog leaves another kind to show; a failure of the
 // dialogs is the reporter's error of the section "GUI" and does not stop the report. A report
 // given up meanwhile is no failure of the dialogs: it ends the report, dialog and all.
-void RunDialogLoop() {
-  TReport& r = Report();
+void RunDialogLoop(TReport& r) {
   try {
     r.DialogReshown = 0;
     bool beep = true;
     for (;;) {
-      ShowExceptionDialog(beep);
+      ShowExceptionDialog(r, beep);
       if (r.DialogKindInUse == 0) break;
       beep = false;
       r.DialogReshown = 1;

@@ -11,6 +11,7 @@
 #include "platform/user/UserTypes.h"
 
 class TZuroriZodModuleOptions;
+struct TReport;
 
 // ---- Dialogs ----
 //
@@ -47,14 +48,19 @@ TReporterDialogs& ReporterDialogs();
 // The name of the per-user file that keeps the dialogs' geometry and the user's address.
 inline const char* const kDialogIniFile = "ZuroriZod.ini";
 
+// Each dialog is created with the report it shows as its parameter and keeps it in DWLP_USER:
+// its window procedure reaches the report through its window.
+void KeepDialogReport(HWND dialog, LPARAM report);
+TReport& DialogReport(HWND dialog);
+
 // Shows the dialog of the report's kind, modally, and returns when it closed.
-void ShowExceptionDialog(bool beep);
+void ShowExceptionDialog(TReport& r, bool beep);
 // The pipeline's dialog step: ShowExceptionDialog again while a dialog switched the kind.
-void RunDialogLoop();
+void RunDialogLoop(TReport& r);
 // The reproduce-steps box, when the options ask for the user's notes.
-void AskReproduceSteps();
+void AskReproduceSteps(TReport& r);
 // The action-notify events with action 8 after a dialog that asked for a restart or termination.
-void DialogClosedAction();
+void DialogClosedAction(TReport& r);
 INT_PTR MsDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
 INT_PTR RequestDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
 INT_PTR SendProgressDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -62,8 +68,8 @@ INT_PTR SendProgressDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPar
 constexpr UINT WM_CLOSE_SEND_PROGRESS = 0x0400 + 1234;
 // Before a transfer: the progress window, in this thread (inline) or in a thread of its own;
 // returns once it has the focus (at most 2 s), or at once when no window is wanted.
-void StartSendProgress(bool modal);
-void RunSendProgressDialog(bool modal);
+void StartSendProgress(TReport& r, bool modal);
+void RunSendProgressDialog(TReport& r, bool modal);
 // The bottom-right corner of the work area for a window of the given size.
 POINT SendDialogPosition(int width, int height);
 
@@ -79,7 +85,8 @@ void CreateDialogFonts(HWND dialog);
 // dialogs' fonts with a dialog that is never shown.
 void WarmUpDialogs();
 void FreeDialogFonts();
-void PrepareDialogFrame(HWND dialog, bool forceOwnLook);
+// The own look is never that of the dialog of kind 2, which looks as the system's boxes do.
+void PrepareDialogFrame(HWND dialog, uint8_t dialogKind, bool forceOwnLook);
 bool OwnLookOn();
 struct TCaptionRects {
   RECT Window, Inner, Caption, Upper;

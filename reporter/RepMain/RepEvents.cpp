@@ -7,8 +7,9 @@
 
 #include "reporter/RepMain/RepDialogs.h"
 #include "reporter/RepMain/RepExceptionRecord.h"
+#include "reporter/RepMain/RepExceptionThread.h"
 #include "reporter/RepMain/RepModuleExports.h"
-#include "reporter/RepMain/RepPipeline.h"
+#include "reporter/RepMain/RepReport.h"
 
 // ---- Events ----
 
@@ -27,8 +28,8 @@ TZuroriZodEvents& GlobalEvents() {
 namespace {
 
 template <typename Member, typename... Args>
-void Dispatch(Member member, Args&... args) {
-  TZuroriZodExceptionRecord* record = &Report().CurrentExceptionRecord;
+void Dispatch(TZuroriZodExceptionRecord& on, Member member, Args&... args) {
+  TZuroriZodExceptionRecord* record = &on;
   const std::vector<TZuroriZodEvents*> list = ZuroriZodList();
   for (auto item = list.rbegin(); item != list.rend(); ++item)
     if ((*item)->*member) ((*item)->*member)(record, args...);
@@ -40,54 +41,59 @@ void Dispatch(Member member, Args&... args) {
 // Each event runs the handlers of the module that raised the exception first (when that is
 // another module with a reporter of its own), then this module's.
 
-void DispatchLocalExceptionNotify(bool handledException, bool& handles) {
-  Dispatch(handledException ? &TZuroriZodEvents::HandledExceptionNotify : &TZuroriZodEvents::ExceptionNotify, handles);
+void DispatchLocalExceptionNotify(TZuroriZodExceptionRecord& record, bool handledException, bool& handles) {
+  Dispatch(record, handledException ? &TZuroriZodEvents::HandledExceptionNotify : &TZuroriZodEvents::ExceptionNotify,
+           handles);
 }
 
-void DispatchExceptionNotify(bool handledException) {
-  bool handles = Report().ReporterHandles != 0;
-  ForwardExceptionNotify(handledException, handles);
-  DispatchLocalExceptionNotify(handledException, handles);
-  Report().ReporterHandles = handles;
+void DispatchExceptionNotify(TReport& r, bool handledException) {
+  bool handles = r.ReporterHandles != 0;
+  ForwardExceptionNotify(r.CurrentExceptionRecord, handledException, handles);
+  DispatchLocalExceptionNotify(r.CurrentExceptionRecord, handledException, handles);
+  r.ReporterHandles = handles;
 }
 
-void DispatchActionNotify(int32_t action, bool& execute) {
-  if (action == 8) execute = Report().PostActionRequested.load() != 0;
-  ForwardActionNotify(action, execute);
-  Dispatch(&TZuroriZodEvents::ExceptionActionNotify, action, execute);
-  if (action == 8) Report().PostActionRequested = execute;
+void DispatchActionNotify(TReport& r, int32_t action, bool& execute) {
+  if (action == 8) execute = r.PostActionRequested.load() != 0;
+  ForwardActionNotify(r.CurrentExceptionRecord, action, execute);
+  Dispatch(r.CurrentExceptionRecord, &TZuroriZodEvents::ExceptionActionNotify, action, execute);
+  if (action == 8) r.PostActionRequested = execute;
 }
 
-void DispatchErrorNotify(int32_t action, bool& retry) {
-  ForwardErrorNotify(action, retry);
-  Dispatch(&TZuroriZodEvents::ExceptionErrorNotify, action, retry);
+void DispatchErrorNotify(TReport& r, int32_t action, bool& retry) {
+  ForwardErrorNotify(r.CurrentExceptionRecord, action, retry);
+  Dispatch(r.CurrentExceptionRecord, &TZuroriZodEvents::ExceptionErrorNotify, action, retry);
 }
 
-void DispatchCustomDataRequest() {
-  ForwardCustomDataRequest(*Report().CustomDataList);
-  Dispatch(&TZuroriZodEvents::CustomDataRequest, *Report().CustomDataList);
+void DispatchCustomDataRequest(TReport& r) {
+  ForwardCustomDataRequest(r.CurrentExceptionRecord, *r.CustomDataList);
+  Dispatch(r.CurrentExceptionRecord, &TZuroriZodEvents::CustomDataRequest, *r.CustomDataList);
 }
 
-void DispatchAttachedFilesRequest() {
-  ForwardAttachedFilesRequest(*Report().AttachedFilesList);
-  Dispatch(&TZuroriZodEvents::AttachedFilesRequest, *Report().AttachedFilesList);
+void DispatchAttachedFilesRequest(TReport& r) {
+  ForwardAttachedFilesRequest(r.CurrentExceptionRecord, *r.AttachedFilesList);
+  Dispatch(r.CurrentExceptionRecord, &TZuroriZodEvents::AttachedFilesRequest, *r.AttachedFilesList);
 }
 
-void DispatchCustomWebFieldsRequest() {
-  ForwardCustomWebFieldsRequest(*Report().CustomWebFieldsList);
-  Dispatch(&TZuroriZodEvents::CustomWebFieldsRequest, *Report().CustomWebFieldsList);
+void DispatchCustomWebFieldsRequest(TReport& r) {
+  ForwardCustomWebFieldsRequest(r.CurrentExceptionRecord, *r.CustomWebFieldsList);
+  Dispatch(r.CurrentExceptionRecord, &TZuroriZodEvents::CustomWebFieldsRequest, *r.CustomWebFieldsList);
 }
 
-void DispatchPasswordRequest() { Dispatch(&TZuroriZodEvents::PasswordRequest, Report().RequestedPassword); }
+void DispatchPasswordRequest(TZuroriZodExceptionRecord& record, std::string& password) {
+  Dispatch(record, &TZuroriZodEvents::PasswordRequest, password);
+}
 
-void DispatchLocalCustomButtonClick(bool& close) { Dispatch(&TZuroriZodEvents::CustomButtonClick, close); }
+void DispatchLocalCustomButtonClick(TZuroriZodExceptionRecord& record, bool& close) {
+  Dispatch(record, &TZuroriZodEvents::CustomButtonClick, close);
+}
 
-bool DispatchCustomButtonClick() {
+bool DispatchCustomButtonClick(TReport& r) {
   ReporterDialogs().CustomButtonCloses = 0;
-  RunInRaisingThread([] {
+  RunInRaisingThread([&r] {
     bool close = false;
-    ForwardCustomButtonClick(close);
-    DispatchLocalCustomButtonClick(close);
+    ForwardCustomButtonClick(r.CurrentExceptionRecord, close);
+    DispatchLocalCustomButtonClick(r.CurrentExceptionRecord, close);
     ReporterDialogs().CustomButtonCloses = close;
   });
   return ReporterDialogs().CustomButtonCloses != 0;

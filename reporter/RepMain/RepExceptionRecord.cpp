@@ -14,7 +14,7 @@
 #include "reporter/RepMain/RepModuleExports.h"
 #include "reporter/RepMain/RepObjects.h"
 #include "reporter/RepMain/RepStartup.h"
-#include "reporter/RepMain/RepSystemFacts.h"
+#include "reporter/RepMain/RepThreads.h"
 
 namespace {
 

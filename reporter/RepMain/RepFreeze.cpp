@@ -10,12 +10,13 @@
 #include "platform/user/User.h"
 #include "reporter/RepMain/RepCallStack.h"
 #include "reporter/RepMain/RepExceptionRecord.h"
-#include "reporter/RepMain/RepHooks.h"
+#include "reporter/RepMain/RepExceptionThread.h"
 #include "reporter/RepMain/RepModuleExports.h"
 #include "reporter/RepMain/RepModuleInfo.h"
 #include "reporter/RepMain/RepPipeline.h"
 #include "reporter/RepMain/RepRegistry.h"
 #include "reporter/RepMain/RepStartup.h"
+#include "reporter/RepMain/RepUtilities.h"
 
 // ---- Freeze watchdog ----
 
@@ -164,52 +165,3 @@ void ReportFrozenMainThread() {
   // A report that did not run has not let it go.
   ResumeThread(main);
 }
-
-namespace {
-
-bool WindowHasArea(HWND window) {
-  RECT rect;
-  return GetWindowRect(window, &rect) && rect.right - rect.left > 0 && rect.bottom - rect.top > 0;
-}
-
-bool HasApplicationClass(HWND window) { return GetClassName(window) == "TApplication"; }
-
-bool LooksLikeMainWindow(HWND window) {
-  if (!IsWindowVisible(window) || !WindowHasArea(window)) return false;
-  auto ownerOf = [](HWND w) { return reinterpret_cast<HWND>(GetWindowLongPtr(w, GWL_HWNDPARENT)); };
-  HWND owner = ownerOf(window);
-  auto foreignOwner = [](HWND o) { return o && o != GetDesktopWindow() && !HasApplicationClass(o); };
-  if (foreignOwner(owner) && (GetWindowLong(owner, GWL_EXSTYLE) & WS_EX_TOOLWINDOW)) owner = ownerOf(owner);
-  if (foreignOwner(owner)) return false;
-  const LONG exStyle = GetWindowLong(window, GWL_EXSTYLE);
-  return !((exStyle & WS_EX_TOOLWINDOW) && !(exStyle & WS_EX_APPWINDOW));
-}
-
-// The first top-level window of the process, in the window system's order, that passes the test.
-HWND FirstWindowOfProcess(uint32_t processId, bool (*test)(HWND)) {
-  struct TSearch {
-    uint32_t ProcessId;
-    bool (*Test)(HWND);
-    HWND Found;
-  } search{processId, test, nullptr};
-  EnumWindows(
-      [](HWND window, LPARAM data) -> BOOL {
-        auto& s = *reinterpret_cast<TSearch*>(data);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        if (owner != s.ProcessId || !s.Test(window)) return TRUE;
-        s.Found = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.Found;
-}
-
-}  // namespace
-
-bool ProcessHasIdeWindow(uint32_t processId) {
-  return processId != 0 &&
-         FirstWindowOfProcess(processId, [](HWND w) { return GetClassName(w) == kIdeMainWindowClass; }) != nullptr;
-}
-
-HWND FindMainWindowOfProcess(uint32_t processId) { return FirstWindowOfProcess(processId, LooksLikeMainWindow); }

@@ -60,12 +60,6 @@ void StopFreezeWatchdog();
 // Parks the main thread, copies its registers and stack, resumes it and reports an
 // EFrozenApplication at its instruction.
 void ReportFrozenMainThread();
-// The process's first visible top-level window that is no tool window and has no owner.
-HWND FindMainWindowOfProcess(uint32_t processId);
-// The class of the development environment's main window.
-inline const char* const kIdeMainWindowClass = "TZZStudioMainForm";
-// False for 0; otherwise whether a top-level window of the process has that class.
-bool ProcessHasIdeWindow(uint32_t processId);
 
 // Whether the main window answers a message within the time.
 bool MainWindowAnswers(uint32_t timeoutMs);

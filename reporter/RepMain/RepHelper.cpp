@@ -16,11 +16,11 @@
 #include "reporter/RepMain/RepDelivery.h"
 #include "reporter/RepMain/RepDialogs.h"
 #include "reporter/RepMain/RepExceptionRecord.h"
+#include "reporter/RepMain/RepExceptionThread.h"
 #include "reporter/RepMain/RepFreeze.h"
 #include "reporter/RepMain/RepInternalErrors.h"
 #include "reporter/RepMain/RepLookup.h"
 #include "reporter/RepMain/RepModuleInfo.h"
-#include "reporter/RepMain/RepPipeline.h"
 #include "reporter/RepMain/RepRegistry.h"
 #include "reporter/RepMain/RepReportText.h"
 #include "reporter/RepMain/RepScreenshot.h"
@@ -214,9 +214,8 @@ bool DecodeHelperEnd(const std::string& bytes, THelperEnd& end) { return Decode(
 namespace {
 
 // The state's fields beside the report's, for copying either way: copy(state's, report's).
-template <typename Copy>
-void StateBesideReport(THelperReportState& s, Copy copy) {
-  TReport& r = Report();
+template <typename TheReport, typename Copy>
+void StateBesideReport(THelperReportState& s, TheReport& r, Copy copy) {
   TReporterDialogs& d = ReporterDialogs();
   copy(s.DialogKindInUse, r.DialogKindInUse);
   copy(s.SendChosen, r.SendChosen);
@@ -236,31 +235,30 @@ void StateBesideReport(THelperReportState& s, Copy copy) {
 
 }  // namespace
 
-THelperReportState CurrentHelperState() {
+THelperReportState CurrentHelperState(const TReport& r) {
   THelperReportState s;
-  StateBesideReport(s, [](auto& state, const auto& report) { state = report; });
+  StateBesideReport(s, r, [](auto& state, const auto& report) { state = report; });
   s.DialogFlags = ReportOptions().DialogFlags;
   s.MailSender = ReportOptions().MailSender;
   return s;
 }
 
-void ApplyHelperState(const THelperReportState& state) {
+void ApplyHelperState(TReport& r, const THelperReportState& state) {
   THelperReportState s = state;
-  StateBesideReport(s, [](const auto& value, auto& report) { report = value; });
+  StateBesideReport(s, r, [](const auto& value, auto& report) { report = value; });
   // As the dialogs themselves store them: the shared options hear of the change.
   TZuroriZodModuleOptions& o = ReportOptions();
   if (o.DialogFlags != s.DialogFlags) o.Set(&TZuroriZodModuleOptions::DialogFlags, s.DialogFlags);
   if (o.MailSender != s.MailSender) SetMailSender(s.MailSender);
 }
 
-THelperPackage PackReport() {
-  const TReport& r = Report();
+THelperPackage PackReport(const TReport& r) {
   THelperPackage p;
   TStringStream options;
   ReportOptions().SaveToStream(options);
   p.Options = options.DataString();
   p.OwnerModuleName = ReportOptions().OwnerModuleName;
-  p.State = CurrentHelperState();
+  p.State = CurrentHelperState(r);
   p.IntroText = r.ReportIntroText;
   p.SectionText = r.ReportSectionText;
   p.AssemblerTitle = r.ReportAssemblerTitle;
@@ -306,8 +304,7 @@ THelperPackage PackReport() {
   return p;
 }
 
-void UnpackReport(const THelperPackage& p) {
-  TReport& r = Report();
+void UnpackReport(TReport& r, const THelperPackage& p) {
   {
     TStringStream options(p.Options);
     const uint16_t saved = OptionsStreamVersion;
@@ -320,7 +317,7 @@ void UnpackReport(const THelperPackage& p) {
     OptionsStreamVersion = saved;
   }
   ReportOptions().OwnerModuleName = p.OwnerModuleName;
-  ApplyHelperState(p.State);
+  ApplyHelperState(r, p.State);
   r.ReportIntroText = p.IntroText;
   r.ReportSectionText = p.SectionText;
   r.ReportAssemblerTitle = p.AssemblerTitle;
@@ -406,12 +403,12 @@ void DropHelper() {
 }
 
 // The helper with this report in hand; false when there is none to be had.
-bool HelperWithReport() {
+bool HelperWithReport(const TReport& r) {
   THelperLink& link = Link();
   if (!link.Process || !link.Process->Running()) StartReporterHelper();
   if (!link.Process) return false;
   if (link.HandedReport == ReportHistory().ReportCount) return true;
-  if (!link.Process->Channel().Send(hmReport, EncodeHelperPackage(PackReport()))) {
+  if (!link.Process->Channel().Send(hmReport, EncodeHelperPackage(PackReport(r)))) {
     DropHelper();
     return false;
   }
@@ -421,8 +418,8 @@ bool HelperWithReport() {
 }
 
 // Sends the step and waits, as long as the helper lives, for the state it leaves.
-bool AskHelper(THelperMessage step, THelperReportState& answer) {
-  if (!HelperWithReport()) return false;
+bool AskHelper(const TReport& r, THelperMessage step, THelperReportState& answer) {
+  if (!HelperWithReport(r)) return false;
   THelperChannel& channel = Link().Process->Channel();
   if (!channel.Send(step, "")) {
     DropHelper();
@@ -462,14 +459,13 @@ void StartReporterHelper() {
 
 void StopReporterHelper() { DropHelper(); }
 
-void HelperDialogLoop() {
-  TReport& r = Report();
+void HelperDialogLoop(TReport& r) {
   THelperReportState answer;
-  if (AskHelper(hmDialog, answer)) {
-    ApplyHelperState(answer);
+  if (AskHelper(r, hmDialog, answer)) {
+    ApplyHelperState(r, answer);
     Link().DialogShown = !answer.DialogFailed;
     // The handlers of this program may still keep the program from ending.
-    if (r.PostActionRequested.load()) DialogClosedAction();
+    if (r.PostActionRequested.load()) DialogClosedAction(r);
     return;
   }
   r.DialogKindInUse = 0;
@@ -477,13 +473,12 @@ void HelperDialogLoop() {
   SetLastReporterError(eeShowError, "Cannot show the DialogBox window.");
 }
 
-void HelperAskReproduceSteps() {
+void HelperAskReproduceSteps(TReport& r) {
   THelperReportState answer;
-  if (AskHelper(hmReproduce, answer)) ApplyHelperState(answer);
+  if (AskHelper(r, hmReproduce, answer)) ApplyHelperState(r, answer);
 }
 
-void EndReportWithHelper(bool send, bool endsAfterReport, const std::string& screenshot) {
-  const TReport& r = Report();
+void EndReportWithHelper(TReport& r, bool send, bool endsAfterReport, const std::string& screenshot) {
   const TZuroriZodModuleOptions& o = ReportOptions();
   const bool requested = r.PostActionRequested.load() != 0;
   uint8_t action = requested ? (o.TerminateButtonAction == 2 ? foRestart : foEnd) : foWaitOn;
@@ -495,13 +490,13 @@ void EndReportWithHelper(bool send, bool endsAfterReport, const std::string& scr
                            closedPlainly && MainWindowAnswers(kFrozenCheckMs));
   }
   THelperEnd end;
-  end.State = CurrentHelperState();
+  end.State = CurrentHelperState(r);
   end.Send = send;
   end.CopyToClipboard = r.CopyToClipboardChosen;
   end.PostAction = action;
   end.Screenshot = screenshot;
   end.Tracker = TrackerTexts();
-  if ((send || end.CopyToClipboard || action == foRestart || !screenshot.empty()) && HelperWithReport() &&
+  if ((send || end.CopyToClipboard || action == foRestart || !screenshot.empty()) && HelperWithReport(r) &&
       !Link().Process->Channel().Send(hmEnd, EncodeHelperEnd(end)))
     DropHelper();
   // A frozen program the user ended ends now; the helper starts it again if asked, once it has gone.
@@ -527,8 +522,8 @@ void StartProgramAgain(const THelperPackage& package) {
 }
 
 // A report that could not be shown, as the program is told of it.
-THelperReportState FailedDialogState() {
-  THelperReportState state = CurrentHelperState();
+THelperReportState FailedDialogState(const TReport& r) {
+  THelperReportState state = CurrentHelperState(r);
   state.DialogKindInUse = 0;
   state.DialogFailed = 1;
   return state;
@@ -543,9 +538,11 @@ void ServeReports(THelperChannel& channel) {
   SetFaultSignListener([] {
     if (gServing) gServing->Send(hmAlive, "");
   });
+  // The one report the helper holds at a time, unpacked from the program's package.
+  TReport& r = Report();
   // The helper's windows live in its main thread, the one that delivers: the progress window
   // is kept going by the delivery itself.
-  Report().ReportRunsInline = 1;
+  r.ReportRunsInline = 1;
   // Ready before the program needs it: a report's dialog then shows at once.
   try {
     WarmUpDialogs();
@@ -562,35 +559,35 @@ void ServeReports(THelperChannel& channel) {
     try {
       if (kind == hmReport) {
         holding = DecodeHelperPackage(bytes, package);
-        if (holding) UnpackReport(package);
+        if (holding) UnpackReport(r, package);
         postAction = 0;
       } else if (kind == hmDialog || kind == hmReproduce) {
         if (!holding) {
-          channel.Send(hmState, EncodeHelperState(FailedDialogState()));
+          channel.Send(hmState, EncodeHelperState(FailedDialogState(r)));
           continue;
         }
         ReporterDialogs().DialogFailed = 0;
         if (kind == hmDialog)
-          RunDialogLoop();
+          RunDialogLoop(r);
         else
-          AskReproduceSteps();
-        channel.Send(hmState, EncodeHelperState(CurrentHelperState()));
+          AskReproduceSteps(r);
+        channel.Send(hmState, EncodeHelperState(CurrentHelperState(r)));
       } else if (kind == hmEnd) {
         THelperEnd end;
         if (!holding || !DecodeHelperEnd(bytes, end)) continue;
-        ApplyHelperState(end.State);
+        ApplyHelperState(r, end.State);
         TrackerTexts() = end.Tracker;
         postAction = end.PostAction;
-        if (end.CopyToClipboard) CopyTextToClipboard(Report().BugReportText);
+        if (end.CopyToClipboard) CopyTextToClipboard(r.BugReportText);
         DeliveryFiles().Screenshot = end.Screenshot;
-        if (end.Send) SendReport(Report());
+        if (end.Send) SendReport(r);
         // The picture was the program's last file in its report folder, which goes with it.
         if (!end.Screenshot.empty() && DeleteFile(end.Screenshot)) RemoveDir(ExtractFilePath(end.Screenshot));
         DeliveryFiles().Screenshot.clear();
       }
     } catch (...) {
       // A step that failed: the program still hears of a dialog step.
-      if (kind == hmDialog || kind == hmReproduce) channel.Send(hmState, EncodeHelperState(FailedDialogState()));
+      if (kind == hmDialog || kind == hmReproduce) channel.Send(hmState, EncodeHelperState(FailedDialogState(r)));
     }
   }
   SetFaultSignListener(nullptr);

@@ -97,18 +97,18 @@ bool DecodeHelperPackage(const std::string& bytes, THelperPackage& package);
 bool DecodeHelperState(const std::string& bytes, THelperReportState& state);
 bool DecodeHelperEnd(const std::string& bytes, THelperEnd& end);
 // The report in progress as a package, and a package made the report in progress (the helper).
-THelperPackage PackReport();
-void UnpackReport(const THelperPackage& package);
-THelperReportState CurrentHelperState();
-void ApplyHelperState(const THelperReportState& state);
+THelperPackage PackReport(const TReport& r);
+void UnpackReport(TReport& r, const THelperPackage& package);
+THelperReportState CurrentHelperState(const TReport& r);
+void ApplyHelperState(TReport& r, const THelperReportState& state);
 
 // The pipeline's window steps in the helper. Without a helper that answers, the dialog counts
 // as not shown.
-void HelperDialogLoop();
-void HelperAskReproduceSteps();
+void HelperDialogLoop(TReport& r);
+void HelperAskReproduceSteps(TReport& r);
 // Hands the report's end to the helper (when it has anything to do) and, for a frozen main
 // thread that the user ended, ends the program.
-void EndReportWithHelper(bool send, bool endsAfterReport, const std::string& screenshot);
+void EndReportWithHelper(TReport& r, bool send, bool endsAfterReport, const std::string& screenshot);
 
 // What becomes of a frozen program after its report: the user's restart or terminate choice
 // counts; a dialog left with Escape, or none shown, waits on; any other close ends a program

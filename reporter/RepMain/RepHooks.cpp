@@ -16,18 +16,18 @@
 #include "reporter/RepExports.h"
 #include "reporter/RepMain/RepCallStack.h"
 #include "reporter/RepMain/RepExceptionRecord.h"
+#include "reporter/RepMain/RepExceptionThread.h"
 #include "reporter/RepMain/RepModuleExports.h"
 #include "reporter/RepMain/RepModuleInfo.h"
 #include "reporter/RepMain/RepObjects.h"
 #include "reporter/RepMain/RepPipeline.h"
 #include "reporter/RepMain/RepRegistry.h"
+#include "reporter/RepMain/RepScreenshot.h"
 #include "reporter/RepMain/RepStartup.h"
 #include "reporter/RepMain/RepSystemFacts.h"
 #include "reporter/RepMain/RepThreads.h"
 
 namespace {
-
-thread_local bool tCreatingOwnThread = false;
 
 // The raise address of a value this thread threw last; 0 for another value.
 uintptr_t ThrowAddressOf(void* object) {
@@ -164,7 +164,7 @@ __attribute__((noinline)) void ClearStackBelow() {
 
 void* OnThreadCreate(TThread* threadObject) {
   TZuroriZodThreadsList* registry = ThreadsRegistry();
-  if (!IsReporterRunning() || !registry || tCreatingOwnThread) return nullptr;
+  if (!IsReporterRunning() || !registry || CreatingOwnThread()) return nullptr;
   auto entry = std::make_unique<TThreadEntry>();
   // Its class is asked only once it runs: the object is still being made now.
   entry->ThreadObject = threadObject;
@@ -250,6 +250,32 @@ void OnThreadObjectFreed(TThread* threadObject) {
   registry->EndWrite();
 }
 
+// In the exception thread, for a faulting thread that waits in its signal handler.
+void ReportFaultOnExceptionThread(TFaultRecord& fault) {
+  try {
+    // Asked here, not in the signal handler: the exclusion list is under a lock. Unreported,
+    // the fault still ends the process.
+    if (IsReportingEnabled() && IsThreadNotExcluded(fault.ThreadId)) {
+      const std::unique_ptr<TObject> object = FaultException(fault);
+      const TExceptionRecord record = FaultExceptionRecord(fault);
+      TExceptNotifyParams params;
+      params.Context = &fault.Context;
+      params.OsExceptionRecord = &record;
+      params.StackBytes =
+          std::make_shared<std::vector<uint8_t>>(fault.StackCopy, fault.StackCopy + fault.StackCopySize);
+      params.ThreadId = fault.ThreadId;
+      params.RaisingThreadRuns = false;
+      params.EndsAfterReport = true;
+      HandleReportedException(object.get(), fault.Context.Rip, false, 0, ReporterModuleHandle(), 0, params);
+    }
+  } catch (...) {
+    // the process ends by the signal in any case
+  }
+  // The process ends now: the report's folder goes with it, unless it still holds a file the
+  // helper is to send and delete (the helper then removes it).
+  RemoveReportTempFolder();
+}
+
 }  // namespace
 
 TRuntimeHooks ReporterHooks() {
@@ -257,7 +283,9 @@ TRuntimeHooks ReporterHooks() {
   hooks.Throw = OnThrow;
   hooks.CatchEnd = OnCatchEnd;
   hooks.Uncaught = OnUncaught;
-  hooks.FaultSignal = [](TFaultRecord& fault) { ReportFault(fault); };
+  hooks.FaultSignal = [](TFaultRecord& fault) {
+    if (IsReporterRunning()) ReportFault(fault, ReportFaultOnExceptionThread);
+  };
   hooks.ThreadCreate = OnThreadCreate;
   hooks.ThreadStart = OnThreadStart;
   hooks.ThreadExit = OnThreadExit;
@@ -282,8 +310,6 @@ TRuntimeHooks ApplicationHandlerHooks() {
   };
   return hooks;
 }
-
-void SetCreatingOwnThread(bool creating) { tCreatingOwnThread = creating; }
 
 // ---- Faults ----
 

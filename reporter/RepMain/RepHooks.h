@@ -17,16 +17,6 @@ TRuntimeHooks ReporterHooks();
 // Only the handler of the exceptions the application's handler caught: what the reporter
 // takes over inside the development environment.
 TRuntimeHooks ApplicationHandlerHooks();
-// Set on a thread while it creates one of the reporter's own threads, which the thread registry
-// never holds.
-void SetCreatingOwnThread(bool creating);
-class TCreatingOwnThread {
- public:
-  TCreatingOwnThread() { SetCreatingOwnThread(true); }
-  ~TCreatingOwnThread() { SetCreatingOwnThread(false); }
-  TCreatingOwnThread(const TCreatingOwnThread&) = delete;
-  TCreatingOwnThread& operator=(const TCreatingOwnThread&) = delete;
-};
 // The exception object a fault signal stands for. A signal another process sent is an
 // EExternalException "Signal N sent by process P (name)", not a fault at an address.
 std::unique_ptr<TObject> FaultException(const TFaultRecord& fault);

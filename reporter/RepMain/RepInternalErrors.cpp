@@ -14,7 +14,6 @@
 #include "platform/runtime/WholeFile.h"
 #include "platform/user/User.h"
 #include "reporter/RepMain/RepCallStack.h"
-#include "reporter/RepMain/RepDelivery.h"
 #include "reporter/RepMain/RepDialogs.h"
 #include "reporter/RepMain/RepExceptionRecord.h"
 #include "reporter/RepMain/RepLookup.h"

@@ -381,9 +381,10 @@ bool SendMailSimple(const std::string& recipients, const std::string& subject, c
   return SendByMailProgram(recipients, subject, body, list);
 }
 
-bool SendByMailtoShell(const std::string& recipients, const std::string& subject, const std::string& body) {
+bool SendByMailtoShell(const std::string& recipients, const std::string& subject, const std::string& body,
+                       const std::string& reportText) {
   std::string url = "mailto:" + recipients + "?Subject=" + MailtoEncode(ExpandVariables(subject)) +
-                    "&Body=" + MailtoEncode(ExpandVariables(body) + "\r\n\r\n\r\n" + Report().BugReportText);
+                    "&Body=" + MailtoEncode(ExpandVariables(body) + "\r\n\r\n\r\n" + reportText);
   bool started = false;
   bool ok = RunAndWait({"xdg-open", url}, started);
   if (!started) SetLastReporterError(eeEmailShellError, "Cannot start the mailto handler (xdg-open).");

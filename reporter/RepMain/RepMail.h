@@ -43,8 +43,9 @@ bool SendMailSimple(const std::string& recipients, const std::string& subject, c
                     const std::string& fileNames);
 // Removes the copies handed to the mail program by earlier runs.
 void ClearHandedOffArchives();
-// Opens a mailto address with subject and body (the report appended) with xdg-open.
-bool SendByMailtoShell(const std::string& recipients, const std::string& subject, const std::string& body);
+// Opens a mailto address with subject and body (the report's text appended) with xdg-open.
+bool SendByMailtoShell(const std::string& recipients, const std::string& subject, const std::string& body,
+                       const std::string& reportText);
 // The port of direct delivery to a mail exchanger (25; tests change it).
 extern uint16_t DirectSmtpPort;
 // How long the whole exchange with one SMTP server may take, in ms (five minutes; each reply

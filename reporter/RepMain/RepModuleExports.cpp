@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/runtime/Modules.h"
+#include "reporter/RepCore.h"
 #include "reporter/RepExports.h"
 #include "reporter/RepMain/RepEvents.h"
 #include "reporter/RepMain/RepHooks.h"
@@ -16,8 +17,8 @@
 #include "reporter/RepMain/RepObjects.h"
 #include "reporter/RepMain/RepPipeline.h"
 #include "reporter/RepMain/RepRegistry.h"
+#include "reporter/RepMain/RepReport.h"
 #include "reporter/RepMain/RepStartup.h"
-#include "reporter/RepMain/RepSystemFacts.h"
 
 namespace {
 
@@ -29,9 +30,10 @@ F* MainExport(const char* name) {
   return reinterpret_cast<F*>(MainModuleExport(name));
 }
 
+// The export of the module that raised the record's exception.
 template <typename F>
-F* EventExport(const char* name) {
-  return reinterpret_cast<F*>(GetModuleEventExport(0, name));
+F* EventExport(const TZuroriZodExceptionRecord& record, const char* name) {
+  return reinterpret_cast<F*>(GetModuleEventExport(ModuleOfAddress(record.ExceptionAddress), name));
 }
 
 }  // namespace
@@ -88,17 +90,16 @@ bool AskLastNativeException(uintptr_t address, bool& isLanguageRaise) {
 // ---- The raising module's events ----
 
 void* GetModuleEventExport(uintptr_t module, const char* name) {
-  if (!module) module = ModuleOfAddress(Report().CurrentExceptionRecord.ExceptionAddress);
   if (!module || module == ReporterModuleHandle()) return nullptr;
   const TZuroriZodModuleInfo* info = GetModuleInfo(module);
   if (!info || !info->DebugData || !SameReporterGeneration(info->DataVersion)) return nullptr;
   return GetModuleExport(module, name);
 }
 
-void ForwardExceptionNotify(bool handledException, bool& handles) {
-  if (const auto call = EventExport<TFlagEventExport>(handledException ? "ZuroriZod_HandledExceptionNotifyEvent"
-                                                                       : "ZuroriZod_ExceptionNotifyEvent"))
-    call(&Report().CurrentExceptionRecord, &handles);
+void ForwardExceptionNotify(TZuroriZodExceptionRecord& record, bool handledException, bool& handles) {
+  if (const auto call = EventExport<TFlagEventExport>(
+          record, handledException ? "ZuroriZod_HandledExceptionNotifyEvent" : "ZuroriZod_ExceptionNotifyEvent"))
+    call(&record, &handles);
 }
 
 namespace {
@@ -106,36 +107,42 @@ namespace {
 // The action and error events hand over a copy of the record: the module's handlers may keep
 // it no longer than the call.
 template <typename TFlag>
-void ForwardActionOrError(const char* name, int32_t action, TFlag& flag) {
-  const auto call = EventExport<TActionEventExport>(name);
+void ForwardActionOrError(const TZuroriZodExceptionRecord& record, const char* name, int32_t action, TFlag& flag) {
+  const auto call = EventExport<TActionEventExport>(record, name);
   if (!call) return;
-  TZuroriZodExceptionRecord copy = Report().CurrentExceptionRecord;
+  TZuroriZodExceptionRecord copy = record;
   bool value = flag;
   call(&copy, action, &value);
   flag = value;
 }
 
-void ForwardList(const char* name, TStrings& list) {
-  if (const auto call = EventExport<TListEventExport>(name)) call(&Report().CurrentExceptionRecord, &list);
+void ForwardList(TZuroriZodExceptionRecord& record, const char* name, TStrings& list) {
+  if (const auto call = EventExport<TListEventExport>(record, name)) call(&record, &list);
 }
 
 }  // namespace
 
-void ForwardActionNotify(int32_t action, bool& execute) {
-  ForwardActionOrError("ZuroriZod_ExceptionActionNotifyEvent", action, execute);
+void ForwardActionNotify(const TZuroriZodExceptionRecord& record, int32_t action, bool& execute) {
+  ForwardActionOrError(record, "ZuroriZod_ExceptionActionNotifyEvent", action, execute);
 }
 
-void ForwardErrorNotify(int32_t action, bool& retry) {
-  ForwardActionOrError("ZuroriZod_ExceptionErrorNotifyEvent", action, retry);
+void ForwardErrorNotify(const TZuroriZodExceptionRecord& record, int32_t action, bool& retry) {
+  ForwardActionOrError(record, "ZuroriZod_ExceptionErrorNotifyEvent", action, retry);
 }
 
-void ForwardCustomDataRequest(TStrings& list) { ForwardList("ZuroriZod_CustomDataRequestEventEx", list); }
-void ForwardAttachedFilesRequest(TStrings& list) { ForwardList("ZuroriZod_AttachedFilesRequestEvent", list); }
-void ForwardCustomWebFieldsRequest(TStrings& list) { ForwardList("ZuroriZod_CustomWebFieldsRequestEvent", list); }
+void ForwardCustomDataRequest(TZuroriZodExceptionRecord& record, TStrings& list) {
+  ForwardList(record, "ZuroriZod_CustomDataRequestEventEx", list);
+}
+void ForwardAttachedFilesRequest(TZuroriZodExceptionRecord& record, TStrings& list) {
+  ForwardList(record, "ZuroriZod_AttachedFilesRequestEvent", list);
+}
+void ForwardCustomWebFieldsRequest(TZuroriZodExceptionRecord& record, TStrings& list) {
+  ForwardList(record, "ZuroriZod_CustomWebFieldsRequestEvent", list);
+}
 
-void ForwardCustomButtonClick(bool& close) {
-  if (const auto call = EventExport<TFlagEventExport>("ZuroriZod_CustomButtonClickEvent"))
-    call(&Report().CurrentExceptionRecord, &close);
+void ForwardCustomButtonClick(TZuroriZodExceptionRecord& record, bool& close) {
+  if (const auto call = EventExport<TFlagEventExport>(record, "ZuroriZod_CustomButtonClickEvent"))
+    call(&record, &close);
 }
 
 namespace {
@@ -158,38 +165,27 @@ std::string FromShortString(const uint8_t* buffer, uint32_t size) {
 
 void SetPasswordModule(uintptr_t module) { gPasswordModule = module; }
 
-void RequestPasswordFromModule() {
+void RequestPasswordFromModule(TZuroriZodExceptionRecord& record, std::string& password) {
   const uintptr_t module = gPasswordModule.load();
   if (!module || module == ReporterModuleHandle()) return;
   uint8_t buffer[kPasswordBufferSize + 1];
-  ToShortString(Report().RequestedPassword, buffer, kPasswordBufferSize);
+  ToShortString(password, buffer, kPasswordBufferSize);
   // The module is asked while it is being registered: it has no record and no debug data yet,
   // so its exports are looked up directly.
   if (const auto ex = reinterpret_cast<decltype(&ZuroriZod_PasswordRequestEventEx)>(
           GetModuleExport(module, "ZuroriZod_PasswordRequestEventEx")))
-    ex(&Report().CurrentExceptionRecord, buffer, kPasswordBufferSize);
+    ex(&record, buffer, kPasswordBufferSize);
   else if (const auto plain = reinterpret_cast<decltype(&ZuroriZod_PasswordRequestEvent)>(
                GetModuleExport(module, "ZuroriZod_PasswordRequestEvent")))
     plain(buffer, kPasswordBufferSize);
   else
     return;
-  Report().RequestedPassword = FromShortString(buffer, kPasswordBufferSize);
+  password = FromShortString(buffer, kPasswordBufferSize);
 }
 
 // ---- A caller's record ----
 
 namespace {
-
-struct TForeignRecord {
-  TZuroriZodExceptionRecord Saved;
-  std::unique_ptr<TObject> Made;
-  TExceptionRecord OsRecord;
-  TContext OsContext;
-};
-TForeignRecord& Foreign() {
-  static auto* state = new TForeignRecord;
-  return *state;
-}
 
 bool ClassOfThisModule(const TObject* object) {
   if (!IsValidObject(object)) return false;
@@ -199,57 +195,66 @@ bool ClassOfThisModule(const TObject* object) {
   return ModuleOfAddress(table) == ReporterModuleHandle();
 }
 
-}  // namespace
-
-void EnterForeignRecord(const TZuroriZodExceptionRecord& record) {
-  TForeignRecord& f = Foreign();
-  f.Saved = Report().CurrentExceptionRecord;
-  TZuroriZodExceptionRecord& current = Report().CurrentExceptionRecord;
-  current = record;
-  // The caller's record points into the caller's memory, which stays while the call lasts; the
-  // system's record and registers are copied all the same, as this module may keep them.
-  if (record.OsExceptionRecord && IsReadableMemory(record.OsExceptionRecord, sizeof(TExceptionRecord))) {
-    f.OsRecord = *record.OsExceptionRecord;
-    current.OsExceptionRecord = &f.OsRecord;
-  } else {
-    current.OsExceptionRecord = nullptr;
-  }
-  if (record.OsContext && IsReadableMemory(record.OsContext, sizeof(TContext))) {
-    f.OsContext = *record.OsContext;
-    current.OsContext = &f.OsContext;
-  } else {
-    current.OsContext = nullptr;
-  }
-  // An object of a class this module does not know is made anew from the system's record.
-  if (!ClassOfThisModule(record.ExceptionObject)) {
-    current.ExceptionObject = nullptr;
-    if (current.OsExceptionRecord) {
-      f.Made = ExceptionOfRecord(*current.OsExceptionRecord);
-      current.ExceptionObject = f.Made.get();
-      SetLastRecordedException(f.Made.get());
+// The report an exported call works on, made from the caller's record alone: the report in
+// progress is none of the caller's business. The caller's record points into the caller's
+// memory, which stays while the call lasts; the system's record and registers are copied all
+// the same, as this module may keep them.
+class TForeignReport {
+ public:
+  explicit TForeignReport(const TZuroriZodExceptionRecord& record) {
+    FReport.CustomDataList = std::make_unique<TStringList>();
+    FReport.AttachedFilesList = std::make_unique<TStringList>();
+    FReport.CustomWebFieldsList = std::make_unique<TStringList>();
+    TZuroriZodExceptionRecord& current = FReport.CurrentExceptionRecord;
+    current = record;
+    if (record.OsExceptionRecord && IsReadableMemory(record.OsExceptionRecord, sizeof(TExceptionRecord))) {
+      FOsRecord = *record.OsExceptionRecord;
+      current.OsExceptionRecord = &FOsRecord;
+    } else {
+      current.OsExceptionRecord = nullptr;
+    }
+    if (record.OsContext && IsReadableMemory(record.OsContext, sizeof(TContext))) {
+      FOsContext = *record.OsContext;
+      current.OsContext = &FOsContext;
+    } else {
+      current.OsContext = nullptr;
+    }
+    // An object of a class this module does not know is made anew from the system's record.
+    if (!ClassOfThisModule(record.ExceptionObject)) {
+      current.ExceptionObject = nullptr;
+      if (current.OsExceptionRecord) {
+        FMade = ExceptionOfRecord(*current.OsExceptionRecord);
+        current.ExceptionObject = FMade.get();
+        SetLastRecordedException(FMade.get());
+      }
+    }
+    // The options are this module's own object for the same module.
+    TZuroriZodModuleOptions* options = record.ModuleOptions;
+    current.ModuleOptions = nullptr;
+    if (options && IsValidObject(options)) {
+      const TZuroriZodModuleInfo* info = ModulesRegistry() ? ModulesRegistry()->Find(options->OwnerModule) : nullptr;
+      current.ModuleOptions = info ? info->Options.get() : nullptr;
     }
   }
-  // The options are this module's own object for the same module.
-  TZuroriZodModuleOptions* options = record.ModuleOptions;
-  current.ModuleOptions = nullptr;
-  if (options && IsValidObject(options)) {
-    const TZuroriZodModuleInfo* info = ModulesRegistry() ? ModulesRegistry()->Find(options->OwnerModule) : nullptr;
-    current.ModuleOptions = info ? info->Options.get() : nullptr;
+  ~TForeignReport() {
+    if (FMade) SetLastRecordedException(nullptr);
+    // What this module's handlers changed reaches the calling module through the shared block.
+    if (TZuroriZodModuleOptions* options = FReport.CurrentExceptionRecord.ModuleOptions)
+      if (IsValidObject(options)) options->PublishShared();
   }
-}
+  TForeignReport(const TForeignReport&) = delete;
+  TForeignReport& operator=(const TForeignReport&) = delete;
 
-void LeaveForeignRecord() {
-  TForeignRecord& f = Foreign();
-  if (f.Made) {
-    SetLastRecordedException(nullptr);
-    f.Made.reset();
-  }
-  // What this module's handlers changed reaches the calling module through the shared block.
-  if (TZuroriZodModuleOptions* options = Report().CurrentExceptionRecord.ModuleOptions)
-    if (IsValidObject(options)) options->PublishShared();
-  Report().CurrentExceptionRecord = f.Saved;
-  f.Saved = TZuroriZodExceptionRecord{};
-}
+  TReport& Made() { return FReport; }
+
+ private:
+  TReport FReport;
+  TExceptionRecord FOsRecord;
+  TContext FOsContext;
+  std::unique_ptr<TObject> FMade;
+};
+
+}  // namespace
 
 // ---- The exported functions ----
 
@@ -258,17 +263,16 @@ void LeaveForeignRecord() {
 
 namespace {
 
-// Runs the dispatch on the caller's record, put back on every way out.
+// Runs the dispatch on a report made from the caller's record.
 template <typename F>
 void WithForeignRecord(const TZuroriZodExceptionRecord* record, F dispatch) {
   if (!record || !IsReporterRunning()) return;
-  EnterForeignRecord(*record);
+  TForeignReport foreign(*record);
   try {
-    dispatch();
+    dispatch(foreign.Made());
   } catch (...) {
     // a handler's failure stays in its module
   }
-  LeaveForeignRecord();
 }
 
 void CopyListInto(TStrings* from, TStrings& to) {
@@ -339,9 +343,9 @@ namespace {
 // default and nothing is written back.
 template <typename TDispatch>
 void WithForeignFlag(TZuroriZodExceptionRecord* record, bool* flag, bool absent, TDispatch dispatch) {
-  WithForeignRecord(record, [&] {
+  WithForeignRecord(record, [&](TReport& r) {
     bool value = flag ? *flag : absent;
-    dispatch(value);
+    dispatch(r, value);
     if (flag) *flag = value;
   });
 }
@@ -349,69 +353,74 @@ void WithForeignFlag(TZuroriZodExceptionRecord* record, bool* flag, bool absent,
 }  // namespace
 
 REPORTER_EXPORT void ZuroriZod_ExceptionNotifyEvent(TZuroriZodExceptionRecord* record, bool* handled) {
-  WithForeignFlag(record, handled, true, [](bool& value) { DispatchLocalExceptionNotify(false, value); });
+  WithForeignFlag(record, handled, true, [](TReport& r, bool& value) {
+    DispatchLocalExceptionNotify(r.CurrentExceptionRecord, false, value);
+  });
 }
 
 REPORTER_EXPORT void ZuroriZod_HandledExceptionNotifyEvent(TZuroriZodExceptionRecord* record, bool* handled) {
-  WithForeignFlag(record, handled, true, [](bool& value) { DispatchLocalExceptionNotify(true, value); });
+  WithForeignFlag(record, handled, true,
+                  [](TReport& r, bool& value) { DispatchLocalExceptionNotify(r.CurrentExceptionRecord, true, value); });
 }
 
+// The caller's flag is the made report's restart request: the request of action 8 is the caller's.
 REPORTER_EXPORT void ZuroriZod_ExceptionActionNotifyEvent(TZuroriZodExceptionRecord* record, int32_t action,
                                                           bool* execute) {
-  WithForeignFlag(record, execute, true, [action](bool& value) { DispatchActionNotify(action, value); });
+  WithForeignFlag(record, execute, true, [action](TReport& r, bool& value) {
+    r.PostActionRequested = value;
+    DispatchActionNotify(r, action, value);
+  });
 }
 
 REPORTER_EXPORT void ZuroriZod_ExceptionErrorNotifyEvent(TZuroriZodExceptionRecord* record, int32_t action,
                                                          bool* retry) {
-  WithForeignFlag(record, retry, false, [action](bool& value) { DispatchErrorNotify(action, value); });
+  WithForeignFlag(record, retry, false, [action](TReport& r, bool& value) { DispatchErrorNotify(r, action, value); });
 }
 
 REPORTER_EXPORT void ZuroriZod_CustomDataRequestEventEx(TZuroriZodExceptionRecord* record, TStrings* list) {
-  WithForeignRecord(record, [&] {
-    CopyListInto(list, *Report().CustomDataList);
-    DispatchCustomDataRequest();
+  WithForeignRecord(record, [&](TReport& r) {
+    CopyListInto(list, *r.CustomDataList);
+    DispatchCustomDataRequest(r);
   });
 }
 
 REPORTER_EXPORT void ZuroriZod_AttachedFilesRequestEvent(TZuroriZodExceptionRecord* record, TStrings* list) {
-  WithForeignRecord(record, [&] {
-    CopyListInto(list, *Report().AttachedFilesList);
-    DispatchAttachedFilesRequest();
+  WithForeignRecord(record, [&](TReport& r) {
+    CopyListInto(list, *r.AttachedFilesList);
+    DispatchAttachedFilesRequest(r);
   });
 }
 
 REPORTER_EXPORT void ZuroriZod_CustomWebFieldsRequestEvent(TZuroriZodExceptionRecord* record, TStrings* list) {
-  WithForeignRecord(record, [&] {
-    CopyListInto(list, *Report().CustomWebFieldsList);
-    DispatchCustomWebFieldsRequest();
+  WithForeignRecord(record, [&](TReport& r) {
+    CopyListInto(list, *r.CustomWebFieldsList);
+    DispatchCustomWebFieldsRequest(r);
   });
 }
 
 REPORTER_EXPORT void ZuroriZod_CustomButtonClickEvent(TZuroriZodExceptionRecord* record, bool* close) {
-  WithForeignRecord(record, [&] {
-    bool value = close ? *close : false;
-    DispatchLocalCustomButtonClick(value);
-    if (close) *close = value;
-  });
+  WithForeignFlag(record, close, false,
+                  [](TReport& r, bool& value) { DispatchLocalCustomButtonClick(r.CurrentExceptionRecord, value); });
 }
 
 REPORTER_EXPORT void ZuroriZod_PasswordRequestEventEx(TZuroriZodExceptionRecord* record, uint8_t* buffer,
                                                       uint32_t size) {
   if (!buffer) return;
-  WithForeignRecord(record, [&] {
-    Report().RequestedPassword = FromShortString(buffer, size);
-    DispatchPasswordRequest();
-    ToShortString(Report().RequestedPassword, buffer, size);
+  WithForeignRecord(record, [&](TReport& r) {
+    r.RequestedPassword = FromShortString(buffer, size);
+    DispatchPasswordRequest(r.CurrentExceptionRecord, r.RequestedPassword);
+    ToShortString(r.RequestedPassword, buffer, size);
   });
 }
 
+// Without a record of its own, the handlers see the report in progress.
 REPORTER_EXPORT void ZuroriZod_PasswordRequestEvent(uint8_t* buffer, uint32_t size) {
   if (!buffer || !IsReporterRunning()) return;
-  Report().RequestedPassword = FromShortString(buffer, size);
+  std::string password = FromShortString(buffer, size);
   try {
-    DispatchPasswordRequest();
+    DispatchPasswordRequest(ReportInProgress()->CurrentExceptionRecord, password);
   } catch (...) {
     // a handler's failure stays in its module
   }
-  ToShortString(Report().RequestedPassword, buffer, size);
+  ToShortString(password, buffer, size);
 }

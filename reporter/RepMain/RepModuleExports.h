@@ -2,7 +2,8 @@
 // copy of the reporter hands its raises, its threads and the exceptions its frameworks catch to
 // the copy of the main program, through the functions that every copy exports (ExceptionManager
 // and the ZuroriZod_* family); the main program's copy reports for the whole process and runs the
-// raising module's event handlers through the same exports, on a copy of its record. Options
+// raising module's event handlers through the same exports, on a copy of its record. An export
+// called with a record runs this copy's handlers on a report made from that record alone. Options
 // travel between the copies through the shared blocks of RepSharedOptions.h.
 #pragma once
 
@@ -40,23 +41,21 @@ bool AskLastNativeException(uintptr_t address, bool& isLanguageRaise);
 
 // ---- The raising module's events ----
 
-// The export of that name of another module whose reporter data is of this generation; module 0
-// is the module that holds the current record's exception address. Null for this module itself.
+// The export of that name of another module whose reporter data is of this generation; null for
+// no module and for this module itself.
 void* GetModuleEventExport(uintptr_t module, const char* name);
-// The forwarders of the events to the module that raised the exception, run before this
-// module's own handlers; each does nothing when that module is this one or exports nothing.
-void ForwardExceptionNotify(bool handledException, bool& handles);
-void ForwardActionNotify(int32_t action, bool& execute);
-void ForwardErrorNotify(int32_t action, bool& retry);
-void ForwardCustomDataRequest(TStrings& list);
-void ForwardAttachedFilesRequest(TStrings& list);
-void ForwardCustomWebFieldsRequest(TStrings& list);
-void ForwardCustomButtonClick(bool& close);
+// The forwarders of the events on the record to the module that raised its exception, run
+// before this module's own handlers; each does nothing when that module is this one or exports
+// nothing.
+void ForwardExceptionNotify(TZuroriZodExceptionRecord& record, bool handledException, bool& handles);
+void ForwardActionNotify(const TZuroriZodExceptionRecord& record, int32_t action, bool& execute);
+void ForwardErrorNotify(const TZuroriZodExceptionRecord& record, int32_t action, bool& retry);
+void ForwardCustomDataRequest(TZuroriZodExceptionRecord& record, TStrings& list);
+void ForwardAttachedFilesRequest(TZuroriZodExceptionRecord& record, TStrings& list);
+void ForwardCustomWebFieldsRequest(TZuroriZodExceptionRecord& record, TStrings& list);
+void ForwardCustomButtonClick(TZuroriZodExceptionRecord& record, bool& close);
 // The module whose debug data's password is asked for, and the asking of that module's own
-// exported password event (nothing for this module itself): the answer becomes RequestedPassword.
+// exported password event on the record (nothing for this module itself): the answer replaces
+// the password.
 void SetPasswordModule(uintptr_t module);
-void RequestPasswordFromModule();
-
-// A caller's record installed as this copy's current record for its handlers, and put back.
-void EnterForeignRecord(const TZuroriZodExceptionRecord& record);
-void LeaveForeignRecord();
+void RequestPasswordFromModule(TZuroriZodExceptionRecord& record, std::string& password);

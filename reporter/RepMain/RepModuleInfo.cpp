@@ -15,12 +15,12 @@
 #include "platform/runtime/Resources.h"
 #include "reporter/RepCipher.h"
 #include "reporter/RepMain/RepEvents.h"
+#include "reporter/RepMain/RepExceptionThread.h"
 #include "reporter/RepMain/RepModuleExports.h"
-#include "reporter/RepMain/RepPipeline.h"
 #include "reporter/RepMain/RepRegistry.h"
+#include "reporter/RepMain/RepReport.h"
 #include "reporter/RepMain/RepSharedOptions.h"
 #include "reporter/RepMain/RepStartup.h"
-#include "reporter/RepMain/RepSystemFacts.h"
 
 bool RegisteringWithoutDebugData = false;
 
@@ -132,12 +132,15 @@ bool PasswordOpens(const std::string& password, uint32_t checkValue) {
   return IsDataMagic(plain);
 }
 
-// One attempt: the source answers in the thread that raised the exception, and its answer,
-// right or wrong, becomes the module's password.
-bool PasswordAttempt(TZuroriZodModuleInfo& module, uint32_t checkValue, void (*source)()) {
-  Report().RequestedPassword.clear();
-  RunInRaisingThread(source);
-  module.DataPassword = Report().RequestedPassword;
+using TPasswordSource = void (*)(TZuroriZodExceptionRecord& record, std::string& password);
+
+// One attempt: the source answers in the thread that raised the exception, on the record of the
+// report in progress, and its answer, right or wrong, becomes the module's password.
+bool PasswordAttempt(TZuroriZodModuleInfo& module, uint32_t checkValue, TPasswordSource source) {
+  std::string password;
+  TZuroriZodExceptionRecord& record = ReportInProgress()->CurrentExceptionRecord;
+  RunInRaisingThread([&] { source(record, password); });
+  module.DataPassword = password;
   module.PasswordValid = PasswordOpens(module.DataPassword, checkValue) ? 1 : 0;
   return module.PasswordValid != 0;
 }
@@ -152,7 +155,7 @@ void CheckDataPassword(TZuroriZodModuleInfo& module, uint32_t checkValue) {
     return;
   }
   const bool own = module.Handle == ReporterModuleHandle();
-  void (*moduleSource)() = [] {};
+  TPasswordSource moduleSource = [](TZuroriZodExceptionRecord&, std::string&) {};
   if (own)
     moduleSource = DispatchPasswordRequest;
   else if (SameReporterGeneration(module.DataVersion))

@@ -1,4 +1,4 @@
-// The central handler and the exception thread that runs the report pipeline: the module's
+// The central handler and the report pipeline that the exception thread runs: the module's
 // options, the filters, the call stacks, the bug id, the dialogs, the log and the delivery.
 #include "reporter/RepMain/RepPipeline.h"
 
@@ -23,9 +23,8 @@
 #include "reporter/RepMain/RepDialogs.h"
 #include "reporter/RepMain/RepEvents.h"
 #include "reporter/RepMain/RepExceptionRecord.h"
-#include "reporter/RepMain/RepFreeze.h"
+#include "reporter/RepMain/RepExceptionThread.h"
 #include "reporter/RepMain/RepHelper.h"
-#include "reporter/RepMain/RepHooks.h"
 #include "reporter/RepMain/RepInternalErrors.h"
 #include "reporter/RepMain/RepLookup.h"
 #include "reporter/RepMain/RepModuleExports.h"
@@ -42,102 +41,15 @@
 
 namespace {
 
-// What the faulting thread hears: its report is done.
-constexpr uint8_t kFaultDone = 'd';
-// How often a faulting thread looks whether its report still shows signs of life.
-constexpr uint32_t kFaultLookMs = 250;
-constexpr uint32_t kWaitStepMs = 10;
-// How long after start-up the reporter's helper is made.
-constexpr uint32_t kHelperStartDelayMs = 3000;
-constexpr int kPumpedPerCall = 11;
-
-std::atomic<uint32_t> gReporterThreads[2] = {0, 0};
-
-// The thread that waits for the report in progress, and whether it runs the report's callbacks.
-std::atomic<uint32_t> gRaisingThreadId{0};
-std::atomic<bool> gRaisingThreadRuns{true};
-// Empty, a callback posted for the raising thread, or kRunsHere while one runs in it.
-const std::function<void()>* const kRunsHere = reinterpret_cast<const std::function<void()>*>(1);
-std::atomic<const std::function<void()>*> gPendingCallback{nullptr};
-
-// One report handed to the exception thread; the raising thread waits until Running drops.
-struct TReportRequest {
-  TObject* Object = nullptr;
-  uintptr_t Address = 0;
-  bool IsLanguageRaise = false;
-  uint8_t Kind = 0;
-  uintptr_t Module = 0;
-  uint8_t HandlerInfo = 0;
+// What a report handed to the exception thread keeps of its raising thread.
+struct TPipelineRequest {
   TExceptNotifyParams Params;
   TContext Context;
   TExceptionRecord Record;
-  std::atomic<uint8_t> Running{1};
-  uint8_t Result = 0;
-  // Set when the raising thread gave up waiting (its wait failed): the exception thread's run
-  // of the report ends at its next callback, which nobody would run.
-  std::atomic<bool> Abandoned{false};
 };
 
-// The given-up reports that the exception thread still runs (at most the one), under its lock:
-// the raising thread gives a report up and the exception thread ends it under the same lock, so
-// that each given-up report is counted out exactly once.
-std::mutex gGivenUpLock;
-int32_t gGivenUpRunning = 0;
-
-void GiveUp(TReportRequest& request) {
-  std::lock_guard lock(gGivenUpLock);
-  if (!request.Running.load() || request.Abandoned.load()) return;
-  request.Abandoned = true;
-  ++gGivenUpRunning;
-}
-
-// The request the exception thread runs; null between requests.
-std::atomic<TReportRequest*> gRunningRequest{nullptr};
-
-bool RunningRequestAbandoned() {
-  const TReportRequest* request = gRunningRequest.load();
-  return request && request->Abandoned.load();
-}
-
-enum TRequestKind : uintptr_t { rqStop, rqReport, rqFault };
-struct TRequestMessage {
-  TRequestKind Kind;
-  void* Data;
-};
-
-class TExceptionThread : public TThread {
- public:
-  CLASS_INFO(TExceptionThread, TThread)
-  TExceptionThread() : TThread(true) {}
-  TPipe Requests;
-  TPipe FaultAnswers;
-
- protected:
-  void Execute() override;
-};
-
-std::atomic<TExceptionThread*> gExceptionThread{nullptr};
-// The last sign of life of the report a faulting thread waits for, by the tick count, and where
-// the signs go besides (the helper's: to the program whose report it shows).
-std::atomic<uint64_t> gFaultReportSign{0};
-// The parts of the report alive however long they stay silent (its deliveries).
-std::atomic<int32_t> gFaultReportBusy{0};
-std::atomic<void (*)()> gFaultSignListener{nullptr};
-
-void RunRequest(TReportRequest& request) {
-  gRaisingThreadRuns = request.Params.RaisingThreadRuns;
-  gRunningRequest = &request;
-  try {
-    request.Result = RunReportPipeline(request.Object, request.Address, request.IsLanguageRaise, request.HandlerInfo,
-                                       request.Module, request.Kind, request.Params);
-  } catch (...) {
-    request.Result = 1;
-  }
-  gRunningRequest = nullptr;
-  std::lock_guard lock(gGivenUpLock);
-  request.Running = 0;
-  if (request.Abandoned.load()) --gGivenUpRunning;
-}
+// The messages a waiting main thread handles per pass.
+constexpr int kPumpedPerCall = 11;
 
 // What a report needs that no fault changes, made once the program has had the time to start:
 // the helper, and the records of the loaded modules with their export tables and debug data,
@@ -155,66 +67,35 @@ void PrepareForReports(const std::function<bool()>& requestWaits) {
   }
 }
 
-void TExceptionThread::Execute() {
-  SetReporterThread(rtException, GetCurrentThreadId());
-  // A report makes tens of thousands of small blocks (the symbols of the libraries its stacks
-  // name); the leak tracker's bookkeeping of each would cost a fault's report most of its time.
-  // The reporter frees them itself.
-  SetLeakTrackingOfThisThread(false);
-  // The helper, for a report whose main thread cannot show it, is made while the process is
-  // sound, once the program has had the time to start: its start would take from the
-  // program's. A report before then makes it itself.
-  bool helperMade = false;
-  // A request that came while the modules were prepared, which it ended.
-  TRequestMessage pending{rqStop, nullptr};
-  bool hasPending = false;
-  for (;;) {
-    TRequestMessage message{rqStop, nullptr};
-    if (hasPending) {
-      message = pending;
-      hasPending = false;
-    } else if (!Requests.Read(&message, sizeof message, helperMade ? INFINITE : kHelperStartDelayMs)) {
-      if (helperMade) break;
-      helperMade = true;
-      PrepareForReports([&] { return hasPending = Requests.Read(&pending, sizeof pending, 0); });
-      continue;
-    }
-    if (message.Kind == rqStop) break;
-    if (message.Kind == rqReport) {
-      // Shared with the raising thread, which may stop waiting for it.
-      const std::unique_ptr<std::shared_ptr<TReportRequest>> request(
-          static_cast<std::shared_ptr<TReportRequest>*>(message.Data));
-      RunRequest(**request);
-    }
-    if (message.Kind == rqFault) {
-      try {
-        TFaultRecord& fault = *static_cast<TFaultRecord*>(message.Data);
-        // Asked here, not in the signal handler: the exclusion list is under a lock. Unreported,
-        // the fault still ends the process.
-        if (IsReportingEnabled() && IsThreadNotExcluded(fault.ThreadId)) {
-          const std::unique_ptr<TObject> object = FaultException(fault);
-          const TExceptionRecord record = FaultExceptionRecord(fault);
-          TExceptNotifyParams params;
-          params.Context = &fault.Context;
-          params.OsExceptionRecord = &record;
-          params.StackBytes =
-              std::make_shared<std::vector<uint8_t>>(fault.StackCopy, fault.StackCopy + fault.StackCopySize);
-          params.ThreadId = fault.ThreadId;
-          params.RaisingThreadRuns = false;
-          params.EndsAfterReport = true;
-          HandleReportedException(object.get(), fault.Context.Rip, false, 0, ReporterModuleHandle(), 0, params);
-        }
-      } catch (...) {
-        // the process ends by the signal in any case
-      }
-      // The process ends now: the report's folder goes with it, unless it still holds a file the
-      // helper is to send and delete (the helper then removes it).
-      RemoveReportTempFolder();
-      FaultAnswers.Write(&kFaultDone, 1);
-    }
-  }
-  SetReporterThread(rtException, 0);
+// A report makes tens of thousands of small blocks (the symbols of the libraries its stacks
+// name); the leak tracker's bookkeeping of each would cost a fault's report most of its time.
+// The reporter frees them itself.
+void ExceptionThreadStarts() { SetLeakTrackingOfThisThread(false); }
+
+// The callbacks of a report go to its raising thread while its record is active.
+bool ReportActive() { return ReportInProgress()->ActiveExceptionRecord.load() != nullptr; }
+
+bool ReportCallbacksSuppressed() { return CallbacksSuppressed.load() != 0; }
+
+// A handler may have stored the report in the log meanwhile, or changed the options through
+// the shared block.
+void AfterReportCallback() {
+  TReport& report = *ReportInProgress();
+  CheckDuplicateInLog(report, false);
+  if (TZuroriZodModuleOptions* options = report.CurrentExceptionRecord.ModuleOptions) options->ReloadShared();
 }
+
+// The exception thread runs this pipeline's reports from the start, before any report is made.
+[[maybe_unused]] const bool gExceptionThreadWorkSet = [] {
+  TExceptionThreadWork work;
+  work.Starts = ExceptionThreadStarts;
+  work.Prepare = PrepareForReports;
+  work.ReportActive = ReportActive;
+  work.CallbacksSuppressed = ReportCallbacksSuppressed;
+  work.AfterCallback = AfterReportCallback;
+  SetExceptionThreadWork(work);
+  return true;
+}();
 
 // Input is refused with a beep while a report runs; other messages keep the windows painted.
 // False when pumping failed and is to stop.
@@ -471,94 +352,6 @@ void RestoreMainWindow() {
 
 }  // namespace
 
-// ---- State ----
-
-std::recursive_mutex& GeneralLock() {
-  static auto* lock = new std::recursive_mutex;
-  return *lock;
-}
-
-void SetReporterThread(TReporterThread which, uint32_t threadId) { gReporterThreads[which] = threadId; }
-
-bool IsReporterThread(uint32_t threadId) {
-  return threadId != 0 && (gReporterThreads[rtException] == threadId || gReporterThreads[rtWatchdog] == threadId);
-}
-
-bool IsWatchdogThread(uint32_t threadId) { return threadId != 0 && gReporterThreads[rtWatchdog] == threadId; }
-
-bool GivenUpReportRuns() {
-  if (GetCurrentThreadId() == gReporterThreads[rtException].load()) return false;
-  std::lock_guard lock(gGivenUpLock);
-  return gGivenUpRunning > 0;
-}
-
-void StartExceptionThread() {
-  if (gExceptionThread.load()) return;
-  TExceptionThread* thread = nullptr;
-  {
-    const TCreatingOwnThread own;
-    thread = new TExceptionThread;
-  }
-  thread->Start();
-  gExceptionThread = thread;
-}
-
-void StopExceptionThread() {
-  TExceptionThread* thread = gExceptionThread.exchange(nullptr);
-  if (!thread) return;
-  const TRequestMessage stop{rqStop, nullptr};
-  thread->Requests.Write(&stop, sizeof stop);
-  thread->WaitFor();
-  delete thread;
-}
-
-// In the faulting thread's signal handler: only async-signal-safe steps.
-void ReportFault(TFaultRecord& fault) {
-  TExceptionThread* thread = gExceptionThread.load();
-  if (!thread || !IsReporterRunning() || IsReporterThread(fault.ThreadId)) return;
-  const TRequestMessage message{rqFault, &fault};
-  gFaultReportSign = GetTickCount64();
-  if (!thread->Requests.Write(&message, sizeof message)) return;
-  uint8_t answer = 0;
-  for (;;) {
-    if (thread->FaultAnswers.Read(&answer, 1, kFaultLookMs)) {
-      if (answer == kFaultDone) return;
-    } else if (!FaultHandlerWaitsOn()) {
-      return;
-    }
-  }
-}
-
-void KeepFaultHandlerWaiting() {
-  gFaultReportSign = GetTickCount64();
-  if (void (*listener)() = gFaultSignListener.load()) listener();
-}
-
-bool FaultHandlerWaitsOn() {
-  return gFaultReportBusy.load() > 0 || GetTickCount64() - gFaultReportSign.load() < kFaultReportLimitMs;
-}
-
-void SetFaultSignListener(void (*listener)()) { gFaultSignListener = listener; }
-
-TFaultReportSigns::TFaultReportSigns()
-    : FTimer(SetTimer(nullptr, 0, kFaultSignMs, [](HWND, UINT, UINT_PTR, DWORD) { KeepFaultHandlerWaiting(); })) {
-  KeepFaultHandlerWaiting();
-}
-
-TFaultReportSigns::~TFaultReportSigns() {
-  if (FTimer) KillTimer(nullptr, FTimer);
-}
-
-TFaultReportBusy::TFaultReportBusy() {
-  ++gFaultReportBusy;
-  KeepFaultHandlerWaiting();
-}
-
-TFaultReportBusy::~TFaultReportBusy() {
-  KeepFaultHandlerWaiting();
-  --gFaultReportBusy;
-}
-
 // ---- Central handler ----
 
 uint8_t HandleReportedException(TObject* object, uintptr_t address, bool isLanguageRaise, uint8_t kind,
@@ -594,14 +387,13 @@ uint8_t HandleReportedException(TObject* object, uintptr_t address, bool isLangu
   params.FocusText = GetFocusedControlText();
   if (!params.Handled) RecordLastReported(object, address);
   uint8_t result = 1;
-  TExceptionThread* thread = gExceptionThread.load();
   // A library inside its own start or end runs under the loader's lock, which the exception
   // thread would wait for: its report runs here.
   const bool libraryPhase = IsDllModule(ReporterModuleHandle()) && (UnitsInitializing() || UnitsFinalizing());
-  if (ObjectInheritsFromName(object, "EMemoryLeak") || IsReporterThread(self) || !thread || libraryPhase) {
+  if (ObjectInheritsFromName(object, "EMemoryLeak") || IsReporterThread(self) || !ExceptionThreadRuns() ||
+      libraryPhase) {
     report.ReportRunsInline = 1;
-    gRaisingThreadId = self;
-    gRaisingThreadRuns = true;
+    const TInlineReport inlineReport;
     if (!params.StackPointer && !params.StackBytes) params.StackPointer = raise.RaiseStackPointer;
     if (params.StackBytes) {
       params.StackPointer = reinterpret_cast<uintptr_t>(params.StackBytes->data());
@@ -612,13 +404,8 @@ uint8_t HandleReportedException(TObject* object, uintptr_t address, bool isLangu
     ClearCurrentException();
   } else {
     report.ReportRunsInline = 0;
-    const auto request = std::make_shared<TReportRequest>();
-    request->Object = object;
-    request->Address = address;
-    request->IsLanguageRaise = isLanguageRaise;
-    request->Kind = kind;
-    request->Module = module;
-    request->HandlerInfo = handlerInfo;
+    // Shared with the exception thread: a report given up outlives this frame.
+    const auto request = std::make_shared<TPipelineRequest>();
     // What the caller left open comes from the raising thread.
     request->Context = params.Context ? *params.Context : raise.RaiseContext;
     request->Record = params.OsExceptionRecord ? *params.OsExceptionRecord : raise.RaiseExceptionRecord;
@@ -632,38 +419,23 @@ uint8_t HandleReportedException(TObject* object, uintptr_t address, bool isLangu
     }
     if (!p.StackPointer) p.StackPointer = raise.RaiseStackPointer;
     if (!p.StackTop) p.StackTop = GetThreadStackBounds().Top;
-    gRaisingThreadId = self;
-    auto* shared = new std::shared_ptr<TReportRequest>(request);
-    const TRequestMessage message{rqReport, shared};
-    if (!thread->Requests.Write(&message, sizeof message)) {
-      delete shared;
-      gRaisingThreadId = 0;
-      return 1;
-    }
+    auto run = [request, object, address, isLanguageRaise, handlerInfo, module, kind] {
+      return RunReportPipeline(object, address, isLanguageRaise, handlerInfo, module, kind, request->Params);
+    };
     bool quitDropped = false;
     int quitCode = 0;
-    try {
-      while (request->Running.load()) {
-        // The main thread keeps the window system going for the reporter's windows of other
-        // threads on every pass, also before a dialog painted and once pumping failed.
-        if (self == MainThreadID()) ServiceWindowSystem();
-        if (self == MainThreadID() && pump && report.DialogPainted.load())
-          pump = PumpInputWhileWaiting(quitDropped, quitCode);
-        RunPendingCallback();
-        Sleep(kWaitStepMs);
-      }
-      result = request->Result;
-    } catch (...) {
-      // The wait failed (a window of this thread raised): the report is given up, and its
-      // request, shared with the exception thread, outlives this frame. Until its run ends, the
-      // next taker of the general lock waits for it.
-      GiveUp(*request);
-    }
+    // The main thread keeps the window system going for the reporter's windows of other
+    // threads on every pass, also before a dialog painted and once pumping failed.
+    auto serve = [&] {
+      if (self != MainThreadID()) return;
+      ServiceWindowSystem();
+      if (pump && report.DialogPainted.load()) pump = PumpInputWhileWaiting(quitDropped, quitCode);
+    };
+    if (!RunOnExceptionThread(std::move(run), p.RaisingThreadRuns, serve, result)) return 1;
     // The program asked to end while the report ran: it still does.
     if (quitDropped) PostQuitMessage(quitCode);
     ClearCurrentException();
   }
-  gRaisingThreadId = 0;
   if (handlerInfo == 1) TagSafeCallException(object);
   return result;
 }
@@ -744,13 +516,13 @@ bool ComposeReportRecord(TReport& r, const TExceptNotifyParams& params) {
 }
 
 // The program's main window comes back for a report the user will see; the exception events run.
-void AnnounceReport(const TReport& r, uint8_t kind, const TExceptNotifyParams& params) {
+void AnnounceReport(TReport& r, uint8_t kind, const TExceptNotifyParams& params) {
   const bool interactiveKind = kind == 1 || (kind == 0 && IsInteractiveApp());
   const TZuroriZodModuleOptions& options = ReportOptions();
   if (params.RaisingThreadRuns && interactiveKind &&
       ((ReportIsToBeSent(r) && (options.SendFlags & 0x11)) || options.DialogKind != 0))
     RunInRaisingThread(RestoreMainWindow);
-  RunInRaisingThread([&] { DispatchExceptionNotify(params.Handled != 0); });
+  RunInRaisingThread([&] { DispatchExceptionNotify(r, params.Handled != 0); });
 }
 
 // The time of this error among the repeated ones, and the program's custom data as a section.
@@ -762,7 +534,7 @@ void RecordRepeatAndCustomData(TReport& r) {
     while (times.Count() > options.RepeatedErrorCount) times.Delete(0);
   }
   r.CustomDataList->Clear();
-  RunInRaisingThread(DispatchCustomDataRequest);
+  RunInRaisingThread([&r] { DispatchCustomDataRequest(r); });
   if (r.CustomDataList->Count() > 0 && (options.ReportFieldMask[5] & 0x80))
     InsertCustomFields(r, 7, options.GetExpandedText(91), r.CustomDataList.get());
 }
@@ -796,27 +568,27 @@ void ShowReportWindows(TReport& r, bool viaHelper) {
     r.ActionAllowed = 1;
     ClearLastReporterError();
     bool execute = true;
-    RunInRaisingThread([&] { DispatchActionNotify(0, execute); });
+    RunInRaisingThread([&] { DispatchActionNotify(r, 0, execute); });
     r.ActionAllowed = execute;
     r.ReportDialogCancelled = 0;
     if (r.ActionAllowed) {
       r.PipelineStep = 13;
       askReproduce = r.DialogKindInUse == 3;
       if (viaHelper)
-        HelperDialogLoop();
+        HelperDialogLoop(r);
       else
-        RunDialogLoop();
+        RunDialogLoop(r);
     }
     r.PipelineStep = 14;
     bool after = true;
-    RunInRaisingThread([&] { DispatchActionNotify(1, after); });
+    RunInRaisingThread([&] { DispatchActionNotify(r, 1, after); });
     r.ActionAllowed = 1;
   }
   if (askReproduce) {
     if (viaHelper)
-      HelperAskReproduceSteps();
+      HelperAskReproduceSteps(r);
     else
-      AskReproduceSteps();
+      AskReproduceSteps(r);
   }
 }
 
@@ -922,7 +694,7 @@ uint8_t RunReportPipeline(TObject* object, uintptr_t address, bool isLanguageRai
     r.PipelineStep = 18;
     if (viaHelper) {
       frozen.Resume();
-      EndReportWithHelper(send, params.EndsAfterReport, helperScreenshot);
+      EndReportWithHelper(r, send, params.EndsAfterReport, helperScreenshot);
     } else if (handlerInfo != 2 && (!send || !(ReportOptions().SendFlags & 0x80)) && r.PostActionRequested.load()) {
       frozen.Resume();
       RestartOrTerminate(ReportOptions().TerminateButtonAction == 2);
@@ -1032,34 +804,6 @@ bool IsNewHandledException(const TObject* object, uintptr_t address) {
 
 // ---- The bug id ----
 
-namespace {
-
-std::string WithDescription(const std::string& fileName, const std::string& description) {
-  const std::string trimmed = Trim(description);
-  return ExtractFileName(fileName) + (trimmed.empty() ? "" : " - (" + trimmed + ")");
-}
-
-}  // namespace
-
-std::string ApplicationNameText() {
-  const std::vector<TLoadedModule> modules = EnumProcessModules();
-  if (modules.empty()) return "";
-  const TZuroriZodModuleInfo* info = GetModuleInfo(modules.front().Handle);
-  return info ? WithDescription(info->Name, info->Description) : ExtractFileName(modules.front().FileName);
-}
-
-std::string ExceptionModuleText(uintptr_t address) {
-  const TZuroriZodModuleInfo* info = GetModuleInfoOfAddress(address);
-  return info ? WithDescription(info->Name, info->Description) : "";
-}
-
-std::string ExceptionTypeText(const TObject* object) {
-  if (!IsValidObject(object)) return "Unknown exception type";
-  if (ObjectInheritsFromName(object, "TActiveXException"))
-    return static_cast<const TActiveXException*>(object)->ForeignClassName;
-  return object->ClassName();
-}
-
 std::string ComputeBugId(const std::string& texts, const TZuroriZodStackList& stack) {
   std::string text = texts;
   if (stack.Count() > 0) {
@@ -1080,50 +824,4 @@ std::string PrintableText(const std::string& text) {
     if (u != '\r' && u != '\n' && u < 32) c = ' ';
   }
   return out;
-}
-
-// ---- Callbacks in the raising thread ----
-
-bool CallbackSlotFree() { return gPendingCallback.load() == nullptr; }
-
-void RunPendingCallback() {
-  const std::function<void()>* callback = gPendingCallback.load();
-  if (!callback || callback == kRunsHere) return;
-  try {
-    (*callback)();
-  } catch (...) {
-    // an event's failure is its own business
-  }
-  gPendingCallback = nullptr;
-}
-
-void RunInRaisingThread(const std::function<void()>& callback) {
-  if (CallbacksSuppressed.load()) return;
-  const uint32_t self = GetCurrentThreadId();
-  const bool reportThread = self == gReporterThreads[rtException].load();
-  if (reportThread && RunningRequestAbandoned()) throw TReportAbandoned();
-  const uint32_t raising = gRaisingThreadId.load();
-  if (ReportInProgress()->ActiveExceptionRecord.load() && raising != 0 && raising != self &&
-      gRaisingThreadRuns.load()) {
-    gPendingCallback = &callback;
-    while (gPendingCallback.load() != nullptr) {
-      const std::function<void()>* posted = &callback;
-      if (reportThread && RunningRequestAbandoned() && gPendingCallback.compare_exchange_strong(posted, nullptr))
-        throw TReportAbandoned();
-      Sleep(kWaitStepMs);
-    }
-  } else {
-    gPendingCallback = kRunsHere;
-    try {
-      callback();
-    } catch (...) {
-      // an event's failure is its own business
-    }
-    gPendingCallback = nullptr;
-  }
-  // A handler may have stored the report in the log meanwhile, or changed the options through
-  // the shared block.
-  TReport& report = *ReportInProgress();
-  CheckDuplicateInLog(report, false);
-  if (TZuroriZodModuleOptions* options = report.CurrentExceptionRecord.ModuleOptions) options->ReloadShared();
 }

@@ -10,6 +10,10 @@ TReport* ReportInProgress() {
 
 TReport& Report() { return *ReportInProgress(); }
 
+std::string ReportMessageText(const TReport& r) {
+  return r.FilterMessageText.empty() ? r.LastMessageText : r.FilterMessageText;
+}
+
 TReportHistory& ReportHistory() {
   static auto* history = new TReportHistory;
   return *history;

@@ -61,6 +61,9 @@ struct TReportHistory {
 };
 TReportHistory& ReportHistory();
 
+// The message the report shows: a filter's own, else the exception's.
+std::string ReportMessageText(const TReport& r);
+
 // The report in progress, or the last one; never null.
 TReport* ReportInProgress();
 // The same, for the callers not yet handed the report they work on.

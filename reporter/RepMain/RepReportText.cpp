@@ -13,11 +13,11 @@
 #include "reporter/RepMain/RepAppKind.h"
 #include "reporter/RepMain/RepAssemblerSection.h"
 #include "reporter/RepMain/RepEvents.h"
+#include "reporter/RepMain/RepExceptionThread.h"
 #include "reporter/RepMain/RepInternalErrors.h"
 #include "reporter/RepMain/RepLookup.h"
 #include "reporter/RepMain/RepModuleInfo.h"
 #include "reporter/RepMain/RepObjects.h"
-#include "reporter/RepMain/RepPipeline.h"
 #include "reporter/RepMain/RepRegistry.h"
 #include "reporter/RepMain/RepStartup.h"
 #include "reporter/RepMain/RepSystemFacts.h"
@@ -474,7 +474,7 @@ TReportInput GatherReportInput(const TReport& r) {
 
 void BuildBugReportText(TReport& r) {
   TReportInput in = GatherReportInput(r);
-  in.Values = GatherHeaderValues();
+  in.Values = GatherHeaderValues(r);
   const TBugReportTexts texts = ComposeBugReport(in);
   r.ReportIntroText = texts.Intro;
   r.ReportHeaderText = texts.Header;
@@ -546,7 +546,7 @@ void SaveLogFile(TReport& r) {
   ClearLastReporterError();
   if (options.WriteLogFile) {
     bool execute = true;
-    RunInRaisingThread([&] { DispatchActionNotify(2, execute); });
+    RunInRaisingThread([&] { DispatchActionNotify(r, 2, execute); });
     r.ActionAllowed = execute;
   }
   const uint8_t permission = r.ActionAllowed;
@@ -573,11 +573,11 @@ void SaveLogFile(TReport& r) {
       r.ActionAllowed = 0;
     }
     retry = false;
-    if (options.WriteLogFile && !r.ActionAllowed) RunInRaisingThread([&] { DispatchErrorNotify(3, retry); });
+    if (options.WriteLogFile && !r.ActionAllowed) RunInRaisingThread([&] { DispatchErrorNotify(r, 3, retry); });
   } while (retry);
   if (options.WriteLogFile) {
     bool after = true;
-    RunInRaisingThread([&] { DispatchActionNotify(3, after); });
+    RunInRaisingThread([&] { DispatchActionNotify(r, 3, after); });
   }
 }
 

@@ -22,7 +22,6 @@
 #include "reporter/RepMain/RepExceptionRecord.h"
 #include "reporter/RepMain/RepModuleInfo.h"
 #include "reporter/RepMain/RepObjects.h"
-#include "reporter/RepMain/RepPipeline.h"
 #include "reporter/RepMain/RepRegistry.h"
 #include "reporter/RepMain/RepReportText.h"
 #include "reporter/RepMain/RepStartup.h"
@@ -167,20 +166,7 @@ int32_t PriorityClassOf(int32_t nice, int32_t policy) {
   return 64;
 }
 
-bool SameReporterGeneration(uint16_t version) {
-  const uint16_t generation = kOwnDataVersion - kOwnDataVersion % 100;
-  return version >= generation && version <= generation + 100;
-}
-
 bool DebuggerAttached() { return IsDebuggerPresent(); }
-
-bool HandleUsable(uint32_t handle) { return GetThreadTaskState(handle) != TThreadTaskState::Missing; }
-
-bool ThreadStillRunning(uint32_t threadHandle) {
-  // One look answers both: a missing task is a handle that is not usable.
-  const TThreadTaskState state = GetThreadTaskState(threadHandle);
-  return state == TThreadTaskState::Running || state == TThreadTaskState::Unknown;
-}
 
 std::string AccessViolationText(uintptr_t address, bool write, uintptr_t target, const std::string& ownMessage) {
   const TZuroriZodModuleInfo* module = GetModuleInfoOfAddress(address);
@@ -371,9 +357,8 @@ std::string CompilationDateText() {
   return Rfc822DateText(own->CompileDate + GetUtcOffsetHours() / 24.0);
 }
 
-std::array<std::string, kHeaderItemCount> GatherHeaderValues() {
+std::array<std::string, kHeaderItemCount> GatherHeaderValues(const TReport& r) {
   std::array<std::string, kHeaderItemCount> v;
-  const TReport& r = Report();
   const TZuroriZodExceptionRecord& record = r.CurrentExceptionRecord;
   const uintptr_t address = record.ExceptionAddress;
   const std::array<std::string, 6> network = NetworkTexts();
@@ -520,4 +505,34 @@ void RefreshModuleList() {
   }
   RegisteringWithoutDebugData = false;
   registry->SortByHandle();
+}
+
+// ---- The bug id's texts ----
+
+namespace {
+
+std::string WithDescription(const std::string& fileName, const std::string& description) {
+  const std::string trimmed = Trim(description);
+  return ExtractFileName(fileName) + (trimmed.empty() ? "" : " - (" + trimmed + ")");
+}
+
+}  // namespace
+
+std::string ApplicationNameText() {
+  const std::vector<TLoadedModule> modules = EnumProcessModules();
+  if (modules.empty()) return "";
+  const TZuroriZodModuleInfo* info = GetModuleInfo(modules.front().Handle);
+  return info ? WithDescription(info->Name, info->Description) : ExtractFileName(modules.front().FileName);
+}
+
+std::string ExceptionModuleText(uintptr_t address) {
+  const TZuroriZodModuleInfo* info = GetModuleInfoOfAddress(address);
+  return info ? WithDescription(info->Name, info->Description) : "";
+}
+
+std::string ExceptionTypeText(const TObject* object) {
+  if (!IsValidObject(object)) return "Unknown exception type";
+  if (ObjectInheritsFromName(object, "TActiveXException"))
+    return static_cast<const TActiveXException*>(object)->ForeignClassName;
+  return object->ClassName();
 }

@@ -15,6 +15,12 @@
 
 // ---- System facts of the report; each never raises and gives empty when it cannot tell ----
 
+// The bug id's texts: the program's file name, the module of the exception address, and the
+// exception's class name (the foreign type's name for a TActiveXException).
+std::string ApplicationNameText();
+std::string ExceptionModuleText(uintptr_t address);
+std::string ExceptionTypeText(const TObject* object);
+
 // "Tue, 7 Dec 2010 17:58:31 +0100", with the offset that applies on that date.
 std::string Rfc822DateText(double dateTime);
 // Every part of a dotted address with three digits; "000.000.000.000" for none.
@@ -24,14 +30,7 @@ std::string SizeInKbText(uint64_t bytes);
 std::string VersionPrefixText(const std::string& version);
 // The priority class value of a process's nice value and scheduling policy.
 int32_t PriorityClassOf(int32_t nice, int32_t policy);
-// Reporter data of versions 6000 .. 6100 can work with ours.
-bool SameReporterGeneration(uint16_t version);
 bool DebuggerAttached();
-// A thread's handle here is its id: usable while the kernel has a task of that id in this process.
-bool HandleUsable(uint32_t handle);
-// False for a handle that is not usable; otherwise false only when the thread has ended; a
-// thread whose state cannot be told counts as running.
-bool ThreadStillRunning(uint32_t threadHandle);
 // Names the module that holds the address; when the words are the exception's own message, with
 // the module's file name in its long form.
 std::string AccessViolationText(uintptr_t address, bool write, uintptr_t target, const std::string& ownMessage = "");
@@ -69,7 +68,8 @@ std::string CharsetText();
 std::array<std::string, 6> NetworkTexts();
 std::array<std::string, 6> NetworkTextsOf(const std::vector<TIPv4Adapter>& adapters,
                                           const std::vector<std::string>& servers);
-std::array<std::string, kHeaderItemCount> GatherHeaderValues();
+// The values of the report's header items, of the report and of this system.
+std::array<std::string, kHeaderItemCount> GatherHeaderValues(const TReport& r);
 // Drops the records of libraries that were unloaded, registers the loaded modules not yet known
 // (without their debug data) and sorts the registry by handle.
 void RefreshModuleList();

@@ -6,10 +6,18 @@
 #include <cerrno>
 
 #include "platform/runtime/Invariant.h"
+#include "platform/runtime/Kernel.h"
 #include "platform/runtime/SysUtils.h"
-#include "reporter/RepMain/RepSystemFacts.h"
 
 // ---- Thread registry ----
+
+bool HandleUsable(uint32_t handle) { return GetThreadTaskState(handle) != TThreadTaskState::Missing; }
+
+bool ThreadStillRunning(uint32_t threadHandle) {
+  // One look answers both: a missing task is a handle that is not usable.
+  const TThreadTaskState state = GetThreadTaskState(threadHandle);
+  return state == TThreadTaskState::Running || state == TThreadTaskState::Unknown;
+}
 
 TZuroriZodThreadsList::TZuroriZodThreadsList(TZuroriZodThreadsList* source) {
   if (!source) return;

@@ -11,6 +11,12 @@
 
 // ---- Thread registry ----
 
+// A thread's handle here is its id: usable while the kernel has a task of that id in this process.
+bool HandleUsable(uint32_t handle);
+// False for a handle that is not usable; otherwise false only when the thread has ended; a
+// thread whose state cannot be told counts as running.
+bool ThreadStillRunning(uint32_t threadHandle);
+
 struct TThreadEntry {
   uint32_t ThreadId = 0;
   uint32_t CallerThreadId = 0;  // the thread that created this one

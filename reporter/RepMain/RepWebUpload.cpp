@@ -13,14 +13,14 @@
 #include "platform/user/StdControls.h"
 #include "reporter/RepBase64.h"
 #include "reporter/RepMain/RepAttachments.h"
-#include "reporter/RepMain/RepDelivery.h"
 #include "reporter/RepMain/RepDialogs.h"
 #include "reporter/RepMain/RepEvents.h"
+#include "reporter/RepMain/RepExceptionThread.h"
 #include "reporter/RepMain/RepInternalErrors.h"
-#include "reporter/RepMain/RepPipeline.h"
 #include "reporter/RepMain/RepSendProgress.h"
 #include "reporter/RepMain/RepStartup.h"
 #include "reporter/RepMain/RepSystemFacts.h"
+#include "reporter/RepMain/RepUtilities.h"
 #include "reporter/RepWebTools/RepHttpClient.h"
 #include "reporter/RepWebTools/RepWebTrackers.h"
 
@@ -217,7 +217,7 @@ void UseProxyOfOptions() {
 }  // namespace
 
 bool SendByHttp(TReport& report, TWebParams& params) {
-  RunInRaisingThread(DispatchCustomWebFieldsRequest);
+  RunInRaisingThread([&report] { DispatchCustomWebFieldsRequest(report); });
   UseProxyOfOptions();
   bool https = ReportOptions().WebMethod == 2;
   TStrings& files = *report.AttachedFilesList;
@@ -336,7 +336,7 @@ bool SendToTracker(TReport& r, TWebParams&) {
                                     o.WebServerPort ? std::to_string(o.WebServerPort) : "");
   std::string proxy =
       TrackerUrlText(o.ProxyAddress, o.ProxyUser, o.ProxyUserPassword, std::to_string(o.ProxyServerPort));
-  RunInRaisingThread(DispatchCustomWebFieldsRequest);
+  RunInRaisingThread([&r] { DispatchCustomWebFieldsRequest(r); });
   TStringList fields;
   fields.AddStrings(*r.CustomWebFieldsList);
   TrackerCustomFields(fields);

@@ -70,7 +70,7 @@ double SecondsToFirstPaint(LRESULT* rows = nullptr) {
   ReporterDialogs().DialogWindow = nullptr;
   const Clock::time_point start = Clock::now();
   std::thread dialogThread([&] {
-    ShowExceptionDialog(false);
+    ShowExceptionDialog(Report(), false);
     done = true;
   });
   double seconds = 0;
@@ -146,7 +146,8 @@ void AssemblerPageOf5000LinesIntoTheRichEdit(benchmark::State& state) {
   CreateDialogFonts(parent);
   LRESULT lines = 0;
   for (auto _ : state) {
-    HWND page = CreateDialogParam(HInstance, "ZZ_TAB_ASSEMBLER", parent, AssemblerTabProc, 0);
+    HWND page =
+        CreateDialogParam(HInstance, "ZZ_TAB_ASSEMBLER", parent, AssemblerTabProc, reinterpret_cast<LPARAM>(&Report()));
     lines = SendMessage(GetDlgItem(page, 103), EM_GETLINECOUNT, 0, 0);
     state.PauseTiming();
     DestroyWindow(page);

@@ -91,7 +91,7 @@ class ReportDialogs : public ::testing::Test {
     std::atomic<bool> done{false};
     Report().DialogPainted = 0;
     std::thread dialogThread([&] {
-      ShowExceptionDialog(false);
+      ShowExceptionDialog(Report(), false);
       done = true;
     });
     HWND dialog = nullptr;
@@ -291,7 +291,7 @@ TEST_F(ReportDialogs, KindOneIsOneMessageBoxWithTheMessage) {
   Report().DialogKindInUse = 1;
   std::atomic<bool> done{false};
   std::thread dialogThread([&] {
-    RunDialogLoop();
+    RunDialogLoop(Report());
     done = true;
   });
   ASSERT_TRUE(ServeUntil([] { return !MessageBoxes().empty(); }));
@@ -312,7 +312,7 @@ HWND StartBackgroundProgress() {
   ReportOptions().SendFlags = 1;
   std::atomic<bool> started{false};
   std::thread sender([&] {
-    StartSendProgress(false);
+    StartSendProgress(Report(), false);
     started = true;
   });
   const bool up = ServeUntil([&] { return started.load(); });
@@ -569,7 +569,8 @@ TEST_F(ReportDialogs, DetailedCompactDetailsExpandsAndTheStartPageSkipsAbsentTab
 // out of what is invalidated. The dialog here runs in this thread, so nothing paints between.
 TEST_F(ReportDialogs, DetailedLayoutRepaintsAroundThePageOnly) {
   UseDetailedDialog(1 << 4);
-  HWND dialog = CreateDialogParam(HInstance, "ZZ_Dialog", nullptr, ExceptionDialogProc, 0);
+  HWND dialog =
+      CreateDialogParam(HInstance, "ZZ_Dialog", nullptr, ExceptionDialogProc, reinterpret_cast<LPARAM>(&Report()));
   ASSERT_TRUE(dialog);
   RECT client;
   GetClientRect(dialog, &client);
@@ -844,7 +845,7 @@ TEST_F(WholeReport, AReportGivenUpWhileItsDialogIsOpenEndsAtTheDialogsNextEventW
 TEST_F(ReportDialogs, AMissingTemplateIsRecordedAndNoProgressWindowFollows) {
   std::atomic<bool> done{false};
   std::thread dialogThread([&] {
-    ShowExceptionDialog(false);
+    ShowExceptionDialog(Report(), false);
     done = true;
   });
   // The plain message box stands in for the dialog.
@@ -857,7 +858,7 @@ TEST_F(ReportDialogs, AMissingTemplateIsRecordedAndNoProgressWindowFollows) {
   EXPECT_EQ(LastReporterErrorCode(), eeShowError);
   EXPECT_EQ(static_cast<int>(eeShowError), 1);
   ReportOptions().SendFlags = 1;
-  StartSendProgress(true);
+  StartSendProgress(Report(), true);
   EXPECT_EQ(ReporterDialogs().SendDialogWindow.load(), nullptr);
 }
 
@@ -867,7 +868,7 @@ TEST_F(ReportDialogs, TheWaitForTheProgressWindowIsBounded) {
   const auto start = Clock::now();
   std::atomic<bool> done{false};
   std::thread sender([&] {
-    StartSendProgress(false);
+    StartSendProgress(Report(), false);
     done = true;
   });
   ASSERT_TRUE(ServeUntil([&] { return done.load(); }));
@@ -1089,7 +1090,7 @@ TEST_F(ReportDialogs, TheOwnLookCaptionShowsItsBandsAndFrameLinesOnTheWindow) {
   HWND window = CreateWindowEx(0, "OwnLookCaptionTest", "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 100, nullptr, nullptr,
                                nullptr, nullptr);
   ASSERT_NE(window, nullptr);
-  PrepareDialogFrame(window, true);
+  PrepareDialogFrame(window, 0, true);
   const struct {
     bool active;
     int y;
@@ -1106,7 +1107,7 @@ TEST_F(ReportDialogs, TheOwnLookCaptionShowsItsBandsAndFrameLinesOnTheWindow) {
     EXPECT_EQ(GetPixel(dc, 150, c.y), c.colour) << c.active << " row " << c.y;
     ReleaseDC(window, dc);
   }
-  PrepareDialogFrame(window, false);
+  PrepareDialogFrame(window, 0, false);
   DestroyWindow(window);
 }
 

@@ -446,8 +446,8 @@ TEST_F(RunningReporter, EveryEventRunsTheComponentsLastRegisteredFirstThenTheGlo
     const char* Event;
     std::function<void()> Run;
   } cases[] = {
-      {"custom button", [] { DispatchCustomButtonClick(); }},
-      {"exception notify", [] { DispatchExceptionNotify(false); }},
+      {"custom button", [] { DispatchCustomButtonClick(Report()); }},
+      {"exception notify", [] { DispatchExceptionNotify(Report(), false); }},
   };
   for (const auto& c : cases) {
     order.clear();
@@ -912,4 +912,43 @@ TEST_F(RunningReporter, AnEventExportRunsThisModulesHandlersOnTheCallersRecord) 
   }
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(LastRecordedException(), nullptr) << "the object made for the handlers is gone";
+}
+
+// A list export hands this module's handlers the caller's items in a list of the call's own:
+// the report in progress keeps its list as it was.
+TEST_F(RunningReporter, AListExportFillsAListOfItsOwnAndLeavesTheReportsAlone) {
+  std::vector<std::string> seen;
+  auto note = [&](TZuroriZodExceptionRecord*, TStrings& list) {
+    for (int32_t i = 0; i < list.Count(); ++i) seen.push_back(list.Strings(i));
+    list.Add("added");
+  };
+  GlobalEvents().CustomDataRequest = note;
+  GlobalEvents().AttachedFilesRequest = note;
+  GlobalEvents().CustomWebFieldsRequest = note;
+  const struct {
+    const char* Export;
+    std::unique_ptr<TStringList> TReport::*List;
+  } cases[] = {
+      {"ZuroriZod_CustomDataRequestEventEx", &TReport::CustomDataList},
+      {"ZuroriZod_AttachedFilesRequestEvent", &TReport::AttachedFilesList},
+      {"ZuroriZod_CustomWebFieldsRequestEvent", &TReport::CustomWebFieldsList},
+  };
+  for (const auto& c : cases) {
+    const auto call = reinterpret_cast<TListEventExport*>(GetModuleExport(MainModuleHandle(), c.Export));
+    ASSERT_NE(call, nullptr) << c.Export;
+    TStrings& reports = *(Report().*c.List);
+    reports.Clear();
+    reports.Add("kept");
+    TStringList callers;
+    callers.Add("a");
+    callers.Add("b");
+    TZuroriZodExceptionRecord record;
+    seen.clear();
+    call(&record, &callers);
+    EXPECT_EQ(seen, (std::vector<std::string>{"a", "b"})) << c.Export;
+    ASSERT_EQ(reports.Count(), 1) << c.Export;
+    EXPECT_EQ(reports.Strings(0), "kept") << c.Export;
+    EXPECT_EQ(callers.Count(), 2) << "the caller's list is not written back: " << c.Export;
+    reports.Clear();
+  }
 }

@@ -148,7 +148,7 @@ TEST(SystemFacts, NetworkTextsHaveOneColumnPerAdapterWithItsDhcpState) {
   EXPECT_EQ(texts[5], "ON              - OFF            ");
   EXPECT_EQ(NetworkTextsOf({}, {"9.9.9.9"}), (std::array<std::string, 6>{}));
   // The report's header carries all six, the DHCP state for every adapter it lists.
-  const auto values = GatherHeaderValues();
+  const auto values = GatherHeaderValues(Report());
   const std::string& addressColumn = values[static_cast<size_t>(HeaderItemRow("7.1"))];
   const std::string& dhcpColumn = values[static_cast<size_t>(HeaderItemRow("7.6"))];
   EXPECT_EQ(dhcpColumn.size(), addressColumn.size()) << addressColumn << "\n" << dhcpColumn;
