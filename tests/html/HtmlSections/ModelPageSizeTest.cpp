@@ -76,6 +76,15 @@ class ModelPageSizeTest : public ModelTest {
     doc->Layout(&picture.Canvas, 0, 600, 400, 0, max, position);
     return doc;
   }
+  // What the probe counts while a page of the piece over and over is read and laid out, for each
+  // piece.
+  double CountedAPiece(const uint64_t& probe, const char* piece, int pieces) {
+    std::string page;
+    for (int i = 0; i < pieces; ++i) page += piece;
+    const uint64_t before = probe;
+    auto doc = LoadApart(page);
+    return static_cast<double>(probe - before) / pieces;
+  }
 };
 
 // A cell of a table holds its place in the grid, its spacing and borders, its content cell and
@@ -264,6 +273,18 @@ TEST_F(ModelPageSizeTest, TagsLeftOpenAskTheHeapForLittle) {
       requests = static_cast<double>(count.Requests());
     }
     EXPECT_LT(requests / (static_cast<double>(kPieces) * c.Tags), c.Requests) << requests << " requests";
+  }
+}
+
+// A paragraph or an item left open changes its margins, not its font: its style set takes the
+// font of the set below it. Each once made a font of its own, alike the one below in all but the
+// object, and measured it on the screen: a page of such tags made a font a tag.
+TEST_F(ModelPageSizeTest, BlocksLeftOpenThatKeepTheFontMakeNoneOfTheirOwn) {
+  constexpr int kPieces = 2000;
+  for (const char* piece : {"<p>x ", "<li>x ", "<blockquote>x ", "<p style=\"margin-top:3px\">x "}) {
+    SCOPED_TRACE(piece);
+    // A few for the page, not one for each piece.
+    EXPECT_LE(CountedAPiece(TProbes::FontsMade, piece, kPieces), 4.0 / kPieces);
   }
 }
 
