@@ -189,6 +189,8 @@ class TSection : public TSectionBase {
   // Whether i falls between the two halves of a surrogate pair: no line breaks there.
   bool SplitsPair(int32_t i) const;
   int32_t MeasureUnits(TCanvas* canvas, int32_t start, int32_t count, int32_t overhangSign);
+  // The count without the trailing blanks and breaks, when they are excluded.
+  int32_t MeasuredCount(int32_t start, int32_t count, bool excludeTrailing) const;
   bool IsPreformatted() const;
 
   int32_t FCacheLayoutCount = -1;

@@ -288,6 +288,28 @@ TEST_F(ModelPageSizeTest, BlocksLeftOpenThatKeepTheFontMakeNoneOfTheirOwn) {
   }
 }
 
+// Laying out a paragraph asks for the widest of its lines and of its words: a paragraph of one
+// word (a page of short paragraphs or table cells) measured that word twice, once for each. Text
+// is measured run by run (here one run a paragraph); each stretch measured is counted, in the
+// parse and layout of the page. Lines are broken without this count.
+TEST_F(ModelPageSizeTest, AParagraphOfOneWordIsMeasuredOnceForItsWidths) {
+  const struct {
+    const char* Piece;
+    double Measures;  // a paragraph's
+  } cases[] = {
+      {"<p>x ", 1},
+      {"<li>x ", 1},
+      // The line, then each word.
+      {"<p>two words ", 3},
+      // A break ends the text there: two texts of a word each.
+      {"<p>two<br>lines ", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Piece);
+    EXPECT_EQ(CountedAPiece(TProbes::TextMeasures, c.Piece, 2000), c.Measures);
+  }
+}
+
 // Blocks left open nest one in another, up to the parser's depth limit: each block's layout asks
 // for the width range of what it holds, which takes in the ranges of all the blocks inside it, and
 // once asked them all again, the innermost as often as it was deep. A layout takes a few steps
