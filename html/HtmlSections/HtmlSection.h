@@ -78,6 +78,8 @@ class TSection : public TSectionBase {
   ~TSection() override;
 
   TSectionBase* CreateClone(TSectionList* document) const override;
+  TSection* IfText() final { return this; }
+  virtual bool IsPreformatted() const { return false; }
   void CopySelection() override;
   int32_t Layout(TCanvas* canvas, int32_t x, int32_t y, int32_t refX, int32_t refY, int32_t availableWidth,
                  int32_t availableHeight, int32_t fallbackHeight, IndentManager* floats, int32_t& maxWidth,
@@ -191,7 +193,6 @@ class TSection : public TSectionBase {
   int32_t MeasureUnits(TCanvas* canvas, int32_t start, int32_t count, int32_t overhangSign);
   // The count without the trailing blanks and breaks, when they are excluded.
   int32_t MeasuredCount(int32_t start, int32_t count, bool excludeTrailing) const;
-  bool IsPreformatted() const;
 
   int32_t FCacheLayoutCount = -1;
 };
@@ -202,6 +203,7 @@ class TPreFormated : public TSection {
   using TSection::TSection;
   TPreFormated(TSectionList* document, const TPreFormated& source) : TSection(document, source) {}
   TSectionBase* CreateClone(TSectionList* document) const override;
+  bool IsPreformatted() const override { return true; }
   void FinishText(int32_t sourcePosition) override;
   int32_t Layout(TCanvas* canvas, int32_t x, int32_t y, int32_t refX, int32_t refY, int32_t availableWidth,
                  int32_t availableHeight, int32_t fallbackHeight, IndentManager* floats, int32_t& maxWidth,

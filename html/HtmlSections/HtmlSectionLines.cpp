@@ -58,8 +58,6 @@ bool TSection::SplitsPair(int32_t i) const {
          IsLowSurrogate(Text[static_cast<size_t>(i)]);
 }
 
-bool TSection::IsPreformatted() const { return dynamic_cast<const TPreFormated*>(this) != nullptr; }
-
 int32_t TSection::DistanceToImage(int32_t index) const { return Images->DistanceToNext(index); }
 int32_t TSection::DistanceToControl(int32_t index) const { return InlineControls->DistanceToNext(index); }
 
