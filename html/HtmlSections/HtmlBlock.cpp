@@ -174,7 +174,7 @@ void TBlock::CollapseMargins(TBoxValues& box) {
   } else if (Float == 0 && ContainingCell) {
     TSectionBase* previous = nullptr;
     for (int32_t i = ContainingCell->Count() - 1; i >= 0 && !previous; --i) {
-      auto* block = dynamic_cast<TBlock*>(ContainingCell->Section(i));
+      const TBlock* block = ContainingCell->Section(i)->IfBlock();
       if (!block || block->Positioning != 1) previous = ContainingCell->Section(i);
     }
     if (!previous) {
@@ -185,8 +185,8 @@ void TBlock::CollapseMargins(TBoxValues& box) {
             ContainingCell->Block ? IntValue(ContainingCell->Block->BoxSource.Values.Get(Prop::MarginTop)) : 0;
         top = std::max(0, top - owner);
       }
-    } else if (auto* block = dynamic_cast<TBlock*>(previous)) {
-      if ((dynamic_cast<TTableBlock*>(block) || dynamic_cast<TTableAndCaptionBlock*>(block)) && block->Float != 0) {
+    } else if (TBlock* block = previous->IfBlock()) {
+      if (block->HoldsTable() && block->Float != 0) {
         if (topGap) top = 0;
       } else {
         const int32_t a = IntValue(block->BoxSource.Values.Get(Prop::MarginBottom));

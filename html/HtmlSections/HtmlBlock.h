@@ -52,6 +52,11 @@ class TBlock : public TSectionBase {
   bool CharAt(int32_t position, char16_t& ch, TObject*& section) override;
   void WidthRange(TCanvas* canvas, int32_t& min, int32_t& max) override;
   void RegisterPosition() override;
+  TBlock* IfBlock() final { return this; }
+  // Whether it is a list item's block, or one that holds a table (and its caption): asked of
+  // every block before it that a block collapses margins with.
+  virtual bool IsListItem() const { return false; }
+  virtual bool HoldsTable() const { return false; }
   virtual void PaintBorder(TCanvas* canvas, const TRect& borderBox, const TRect& paddingBox);
   virtual int32_t ResolveContentWidth(TCanvas* canvas, int32_t availableWidth, int32_t availableHeight,
                                       int32_t autoCount);
@@ -157,6 +162,7 @@ class TBlockLI : public TBlock {
                  int32_t& position) override;
   int32_t Paint(TCanvas* canvas, const TRect& clip, IndentManager* floats, int32_t x, int32_t refX,
                 int32_t refY) override;
+  bool IsListItem() const override { return true; }
   // The marker text of a numbered kind ("3.", "c.", "iii."), empty for the drawn kinds.
   std::string BulletText() const;
 
@@ -196,6 +202,7 @@ class TTableBlock : public TBlock {
                 int32_t refY) override;
   void WidthRange(TCanvas* canvas, int32_t& min, int32_t& max) override;
   void RegisterPosition() override;
+  bool HoldsTable() const override { return true; }
   void PaintBorder(TCanvas* canvas, const TRect& borderBox, const TRect& paddingBox) override;
   int32_t ResolveContentWidth(TCanvas* canvas, int32_t availableWidth, int32_t availableHeight,
                               int32_t autoCount) override;
@@ -222,6 +229,7 @@ class TTableAndCaptionBlock : public TBlock {
   TSectionBase* CreateClone(TSectionList* document) const override;
   int32_t SourceToDocPos(int32_t sourcePosition, bool backward) override;
   void WidthRange(TCanvas* canvas, int32_t& min, int32_t& max) override;
+  bool HoldsTable() const override { return true; }
   int32_t ResolveContentWidth(TCanvas* canvas, int32_t availableWidth, int32_t availableHeight,
                               int32_t autoCount) override;
   void SetCaption(TBlock* caption);

@@ -22,9 +22,9 @@ TCellBasic::TCellBasic(TSectionList* document, const TCellBasic& source)
 
 void TCellBasic::AddSection(TSectionBase* section, int32_t sourcePosition) {
   if (!section) return;
-  if (auto* text = dynamic_cast<TSection*>(section)) {
+  if (TSection* text = section->IfText()) {
     if (!text->Finished) text->FinishText(sourcePosition);
-    if (!dynamic_cast<TPreFormated*>(text) && text->PositionCount == 0 && !text->Anchor && text->ClearSide == 0) {
+    if (!text->IsPreformatted() && text->PositionCount == 0 && !text->Anchor && text->ClearSide == 0) {
       text->Detach();
       delete text;
       return;
@@ -36,14 +36,14 @@ void TCellBasic::AddSection(TSectionBase* section, int32_t sourcePosition) {
 
 bool TCellBasic::DropTrailingMargin() {
   for (int32_t i = Count() - 1; i >= 0; --i) {
-    auto* block = dynamic_cast<TBlock*>(Section(i));
+    TBlock* block = Section(i)->IfBlock();
     if (!block || block->Positioning == 1) continue;
-    if (auto* item = dynamic_cast<TBlockLI*>(block)) {
+    if (block->IsListItem()) {
       if (block->BottomMarginIsGap) {
         block->BottomMarginIsGap = false;
         block->BoxSource.Values.Set(Prop::MarginBottom, 0);
       }
-      return item->ContentCell->DropTrailingMargin();
+      return block->ContentCell->DropTrailingMargin();
     }
     if (!block->BottomMarginIsGap) return false;
     block->BottomMarginIsGap = false;
@@ -240,7 +240,7 @@ void TBlockCell::Layout(TCanvas* canvas, int32_t x, int32_t y, int32_t refX, int
     total += s->Layout(canvas, x, y + total, refX, refY, availableWidth, availableHeight, fallbackHeight, Floats,
                        sectionMax, position);
     maxWidth = keepWidth ? availableWidth : std::max(maxWidth, sectionMax);
-    auto* block = dynamic_cast<TBlock*>(s);
+    TBlock* block = s->IfBlock();
     if (!block || block->Positioning != 1) ContentBottomY = std::max(ContentBottomY, s->ContentBottomY);
     PaintTopY = std::min(PaintTopY, s->PaintTopY);
     PaintBottomY = std::max(PaintBottomY, s->PaintBottomY);
@@ -291,6 +291,7 @@ bool IsEmpty(TCellBasic* cell) { return cell->Count() == 0; }
 void RemoveSection(TCellBasic* cell, TSectionBase* section) { cell->Remove(section); }
 bool DropTrailingMargin(TCellBasic* cell) { return cell->DropTrailingMargin(); }
 void FreeSection(TSectionBase* section) {
-  if (auto* text = dynamic_cast<TSection*>(section)) text->Detach();
+  if (!section) return;
+  if (TSection* text = section->IfText()) text->Detach();
   delete section;
 }

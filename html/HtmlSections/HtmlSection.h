@@ -78,6 +78,8 @@ class TSection : public TSectionBase {
   ~TSection() override;
 
   TSectionBase* CreateClone(TSectionList* document) const override;
+  TSection* IfText() final { return this; }
+  virtual bool IsPreformatted() const { return false; }
   void CopySelection() override;
   int32_t Layout(TCanvas* canvas, int32_t x, int32_t y, int32_t refX, int32_t refY, int32_t availableWidth,
                  int32_t availableHeight, int32_t fallbackHeight, IndentManager* floats, int32_t& maxWidth,
@@ -189,7 +191,8 @@ class TSection : public TSectionBase {
   // Whether i falls between the two halves of a surrogate pair: no line breaks there.
   bool SplitsPair(int32_t i) const;
   int32_t MeasureUnits(TCanvas* canvas, int32_t start, int32_t count, int32_t overhangSign);
-  bool IsPreformatted() const;
+  // The count without the trailing blanks and breaks, when they are excluded.
+  int32_t MeasuredCount(int32_t start, int32_t count, bool excludeTrailing) const;
 
   int32_t FCacheLayoutCount = -1;
 };
@@ -200,6 +203,7 @@ class TPreFormated : public TSection {
   using TSection::TSection;
   TPreFormated(TSectionList* document, const TPreFormated& source) : TSection(document, source) {}
   TSectionBase* CreateClone(TSectionList* document) const override;
+  bool IsPreformatted() const override { return true; }
   void FinishText(int32_t sourcePosition) override;
   int32_t Layout(TCanvas* canvas, int32_t x, int32_t y, int32_t refX, int32_t refY, int32_t availableWidth,
                  int32_t availableHeight, int32_t fallbackHeight, IndentManager* floats, int32_t& maxWidth,

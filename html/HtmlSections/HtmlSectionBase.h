@@ -14,6 +14,7 @@
 #include "platform/runtime/NodePool.h"
 
 class TBlock;
+class TSection;
 class TCanvas;
 class TFormControlObj;
 class TSectionList;
@@ -58,6 +59,10 @@ class TSectionBase : public TIDObject, public TPooledStorage {
   virtual void WidthRange(TCanvas* canvas, int32_t& min, int32_t& max);
   // Joins the root's position list.
   virtual void RegisterPosition();
+  // The section as a block, or as text; else null. Cells ask it of each section they add and lay
+  // out, where a cast through the class tree cost as much as a paragraph's other work there.
+  virtual TBlock* IfBlock() { return nullptr; }
+  virtual TSection* IfText() { return nullptr; }
 
   TBlock* OwnerBlock = nullptr;
   TSectionList* Document;

@@ -18,6 +18,7 @@
 #include "html/HtmlShared/HtmlWideStrings.h"
 #include "platform/gdi/Shapes.h"
 #include "platform/gdi/Text.h"
+#include "platform/runtime/TestProbes.h"
 #include "platform/runtime/Unicode.h"
 
 namespace {
@@ -57,8 +58,6 @@ bool TSection::SplitsPair(int32_t i) const {
          IsLowSurrogate(Text[static_cast<size_t>(i)]);
 }
 
-bool TSection::IsPreformatted() const { return dynamic_cast<const TPreFormated*>(this) != nullptr; }
-
 int32_t TSection::DistanceToImage(int32_t index) const { return Images->DistanceToNext(index); }
 int32_t TSection::DistanceToControl(int32_t index) const { return InlineControls->DistanceToNext(index); }
 
@@ -88,6 +87,7 @@ int32_t TSection::MeasureUnits(TCanvas* canvas, int32_t start, int32_t count, in
     TMyFont::AssignToCanvas(*run->Font(), *canvas);
     const int32_t n = std::min({DistanceToImage(i), DistanceToControl(i), Fonts->GetFontCountAt(i, length), count});
     if (n <= 0) break;
+    TV_PROBE(TextMeasures, 1);
     width = width + TextWidthW(dc, Text.data() + i, n) + overhangSign * run->Overhang;
     i += n;
     count -= n;
@@ -95,13 +95,17 @@ int32_t TSection::MeasureUnits(TCanvas* canvas, int32_t start, int32_t count, in
   return width;
 }
 
-int32_t TSection::TextWidth(TCanvas* canvas, int32_t start, int32_t count, bool excludeTrailing) {
+int32_t TSection::MeasuredCount(int32_t start, int32_t count, bool excludeTrailing) const {
   count = std::min(count, static_cast<int32_t>(Text.size()) - start);
   if (excludeTrailing)
     while (count > 0 && (Text[static_cast<size_t>(start + count - 1)] == BrkCh ||
                          IsBlank(Text[static_cast<size_t>(start + count - 1)])))
       --count;
-  return MeasureUnits(canvas, start, count, 1);
+  return count;
+}
+
+int32_t TSection::TextWidth(TCanvas* canvas, int32_t start, int32_t count, bool excludeTrailing) {
+  return MeasureUnits(canvas, start, MeasuredCount(start, count, excludeTrailing), 1);
 }
 
 int32_t TSection::TextWidthUpTo(TCanvas* canvas, int32_t start, int32_t count) {
@@ -710,12 +714,16 @@ void TSection::WidthRange(TCanvas* canvas, int32_t& min, int32_t& max) {
     if (IndentPercent != 0) return CapExtent(static_cast<int64_t>(width) * 100 / (100 - IndentPercent));
     return TPageLength(width) + FirstLineIndent;
   };
+  // A line of one word is its own widest word too: the last line's width serves that word.
+  int32_t lastLineStart = -1, lastLineCount = 0, lastLineWidth = 0;
   int32_t widest = 0;
   for (int32_t start = 0; start < length;) {
     int32_t end = start;
     while (end < length && Text[static_cast<size_t>(end)] != BrkCh) ++end;
-    int32_t width =
-        end < length ? TextWidth(canvas, start, end - start, false) : TextWidth(canvas, start, end - start, true);
+    lastLineStart = start;
+    lastLineCount = MeasuredCount(start, end - start, end >= length);
+    lastLineWidth = MeasureUnits(canvas, start, lastLineCount, 1);
+    int32_t width = lastLineWidth;
     if (start == 0) width = withIndent(width);
     widest = std::max(widest, width);
     start = end + 1;
@@ -744,7 +752,8 @@ void TSection::WidthRange(TCanvas* canvas, int32_t& min, int32_t& max) {
         }
         if (e < length && (Text[static_cast<size_t>(e)] == u'-' || Text[static_cast<size_t>(e)] == u'?')) ++e;
       }
-      int32_t width = TextWidth(canvas, s, e - s, true);
+      const int32_t count = MeasuredCount(s, e - s, true);
+      int32_t width = s == lastLineStart && count == lastLineCount ? lastLineWidth : MeasureUnits(canvas, s, count, 1);
       if (s == 0) width = withIndent(width);
       if (FlagAt(e - 1) == 's') {
         TMyFont::AssignToCanvas(*Fonts->GetFontObjAt(e - 1)->Font(), *canvas);

@@ -413,7 +413,7 @@ void TSection::AppendUnits(const char16_t* chars, const int32_t* positions, int3
   const int32_t transform = top ? top->GetTextTransform() : 0;
   SourcePositions.resize(static_cast<size_t>(PositionCount));
   SourcePositions.insert(SourcePositions.end(), positions, positions + n);
-  const bool noBreak = dynamic_cast<TPreFormated*>(this) || (PropStack && NoBreak());
+  const bool noBreak = IsPreformatted() || (PropStack && NoBreak());
   BreakFlags.append(static_cast<size_t>(n), noBreak ? 'n' : 'y');
   const bool smallCaps = top && top->GetFontVariant() == "small-caps";
   if (transform == 0 && !smallCaps) {  // the common case, without a copy of the run

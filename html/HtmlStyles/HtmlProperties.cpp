@@ -259,6 +259,17 @@ bool TPropValues::SameAs(const TPropValues& other) const {
   return true;
 }
 
+bool TPropValues::SameAt(const TPropValues& other, std::span<const int32_t> indexes) const {
+  for (const int32_t i : indexes) {
+    const TPlace place = kPlaces[i];
+    const TBlock *mine = FBlocks[place.Group], *theirs = other.FBlocks[place.Group];
+    if (mine == theirs) continue;
+    ++ValuesLookedAt;
+    if (!(mine->Values()[place.Slot] == theirs->Values()[place.Slot])) return false;
+  }
+  return true;
+}
+
 void TPropValues::Share(const TPropValues& other) {
   for (int32_t g = 0; g < pgCount; ++g) Take(static_cast<TPropGroup>(g), other.FBlocks[g]);
 }

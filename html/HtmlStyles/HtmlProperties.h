@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -249,6 +250,8 @@ class TPropValues {
   }
   // Whether every value is the other's.
   bool SameAs(const TPropValues& other) const;
+  // Whether the values at the indexes are the other's.
+  bool SameAt(const TPropValues& other, std::span<const int32_t> indexes) const;
   // Takes the other's copies (each given up again by the first write to its group).
   void Share(const TPropValues& other);
   // Takes what an element takes from its parent: the parent's inherited values, and box and

@@ -22,6 +22,7 @@
 #include "platform/gdi/Shapes.h"
 #include "platform/gdi/Text.h"
 #include "platform/runtime/SysUtils.h"
+#include "platform/runtime/TestProbes.h"
 
 using namespace styles_internal;
 
@@ -224,20 +225,27 @@ void TMyFont::MeasureForRun() {
   if (Charset() != tm.tmCharSet) SetCharset(tm.tmCharSet);
 }
 
+namespace {
+// The values a master font is made from (GetFontInfo and the letter spacing), all inherited.
+constexpr int32_t kFontValues[] = {Prop::Color,    Prop::FontWeight,    Prop::FontStyle, Prop::TextDecoration,
+                                   Prop::FontSize, Prop::LetterSpacing, Prop::FontFamily};
+}  // namespace
+
 TMyFont& TProperties::MasterFont() {
-  // A set alike the one below it (an element nested in one of its kind, or one that changes
-  // nothing of the font) takes that one's fonts: elements left open by the thousand then keep a
-  // few fonts between them, and their runs of text one each. The font follows from the values
-  // and the three fields beside them.
+  // A set alike the one below it in its font (an element nested in one of its kind, or one that
+  // changes nothing of the font, as a paragraph's margins do not) takes that one's fonts: elements
+  // by the thousand then keep a few fonts between them, and their runs of text one each. The font
+  // follows from those values and the three fields beside them.
   const TProperties* below = FPlace.Below;
   if (!FFont && below && below->FFont && !below->FPlace.Stale && below->FontBackground == FontBackground &&
       below->Charset == Charset && below->DefaultFontFamily == DefaultFontFamily &&
-      std::as_const(Values).SameAs(below->Values)) {
+      Values.SameAt(below->Values, kFontValues)) {
     FFont = below->FFont;
     EmSize = FFont->EmSize;
     ExSize = EmSize / 2;
   }
   if (!FFont) {
+    TV_PROBE(FontsMade, 1);
     ThtFontInfo info;
     GetFontInfo(info);
     auto fonts = std::make_shared<TSetFonts>();

@@ -19,6 +19,12 @@ struct TProbes {
   static inline thread_local uint64_t OrderIndexEntries = 0;
   // The device contexts looked up in the table of drawing objects, on the calling thread.
   static inline thread_local uint64_t DcTableLookups = 0;
+  // The fonts made for the document's style sets, each measured on the screen, on the calling
+  // thread.
+  static inline thread_local uint64_t FontsMade = 0;
+  // The stretches of a paragraph's text handed to the text layer to be measured, on the calling
+  // thread.
+  static inline thread_local uint64_t TextMeasures = 0;
 };
 #define TV_PROBE(name, count) static_cast<void>(::TProbes::name += (count))
 #else

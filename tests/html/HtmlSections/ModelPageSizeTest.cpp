@@ -76,6 +76,15 @@ class ModelPageSizeTest : public ModelTest {
     doc->Layout(&picture.Canvas, 0, 600, 400, 0, max, position);
     return doc;
   }
+  // What the probe counts while a page of the piece over and over is read and laid out, for each
+  // piece.
+  double CountedAPiece(const uint64_t& probe, const char* piece, int pieces) {
+    std::string page;
+    for (int i = 0; i < pieces; ++i) page += piece;
+    const uint64_t before = probe;
+    auto doc = LoadApart(page);
+    return static_cast<double>(probe - before) / pieces;
+  }
 };
 
 // A cell of a table holds its place in the grid, its spacing and borders, its content cell and
@@ -264,6 +273,40 @@ TEST_F(ModelPageSizeTest, TagsLeftOpenAskTheHeapForLittle) {
       requests = static_cast<double>(count.Requests());
     }
     EXPECT_LT(requests / (static_cast<double>(kPieces) * c.Tags), c.Requests) << requests << " requests";
+  }
+}
+
+// A paragraph or an item left open changes its margins, not its font: its style set takes the
+// font of the set below it. Each once made a font of its own, alike the one below in all but the
+// object, and measured it on the screen: a page of such tags made a font a tag.
+TEST_F(ModelPageSizeTest, BlocksLeftOpenThatKeepTheFontMakeNoneOfTheirOwn) {
+  constexpr int kPieces = 2000;
+  for (const char* piece : {"<p>x ", "<li>x ", "<blockquote>x ", "<p style=\"margin-top:3px\">x "}) {
+    SCOPED_TRACE(piece);
+    // A few for the page, not one for each piece.
+    EXPECT_LE(CountedAPiece(TProbes::FontsMade, piece, kPieces), 4.0 / kPieces);
+  }
+}
+
+// Laying out a paragraph asks for the widest of its lines and of its words: a paragraph of one
+// word (a page of short paragraphs or table cells) measured that word twice, once for each. Text
+// is measured run by run (here one run a paragraph); each stretch measured is counted, in the
+// parse and layout of the page. Lines are broken without this count.
+TEST_F(ModelPageSizeTest, AParagraphOfOneWordIsMeasuredOnceForItsWidths) {
+  const struct {
+    const char* Piece;
+    double Measures;  // a paragraph's
+  } cases[] = {
+      {"<p>x ", 1},
+      {"<li>x ", 1},
+      // The line, then each word.
+      {"<p>two words ", 3},
+      // A break ends the text there: two texts of a word each.
+      {"<p>two<br>lines ", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Piece);
+    EXPECT_EQ(CountedAPiece(TProbes::TextMeasures, c.Piece, 2000), c.Measures);
   }
 }
 
