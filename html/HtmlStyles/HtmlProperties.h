@@ -183,7 +183,7 @@ class TPropValue {
   TData FData{};
 };
 
-// The values SameAs and Hash have looked at on the calling thread, so that tests see what finding
+// The values SameAs, SameAt and Hash have looked at on the calling thread, so that tests see what finding
 // sets alike costs an element; the program never reads it.
 inline thread_local uint64_t ValuesLookedAt = 0;
 // The values copied on the calling thread into a set's copy of its own, for the tests likewise.

@@ -91,6 +91,14 @@ std::string FirstInstalledFont(const std::string& families) {
   return first;
 }
 
+namespace {
+// The values a master font is made from: those GetFontInfo reads, and the letter spacing, all
+// inherited. A set alike the one below in these shares its font (MasterFont), so a value read
+// here must be listed here.
+constexpr int32_t kFontValues[] = {Prop::Color,    Prop::FontWeight,    Prop::FontStyle, Prop::TextDecoration,
+                                   Prop::FontSize, Prop::LetterSpacing, Prop::FontFamily};
+}  // namespace
+
 void TProperties::GetFontInfo(ThtFontInfo& info) const {
   info.Background = FontBackground;
   const TPropValue& color = Values[Prop::Color];
@@ -224,12 +232,6 @@ void TMyFont::MeasureForRun() {
   tmCharset = tm.tmCharSet;
   if (Charset() != tm.tmCharSet) SetCharset(tm.tmCharSet);
 }
-
-namespace {
-// The values a master font is made from (GetFontInfo and the letter spacing), all inherited.
-constexpr int32_t kFontValues[] = {Prop::Color,    Prop::FontWeight,    Prop::FontStyle, Prop::TextDecoration,
-                                   Prop::FontSize, Prop::LetterSpacing, Prop::FontFamily};
-}  // namespace
 
 TMyFont& TProperties::MasterFont() {
   // A set alike the one below it in its font (an element nested in one of its kind, or one that
