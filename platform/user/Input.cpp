@@ -126,6 +126,7 @@ bool MouseActivate(HWND target, int hit, UINT msg) {
   if (!top) return true;
   // Within the active window a click still activates the MDI child it falls in.
   bool active = top == GetActiveWindow();
+  if (active) ReclaimNativeFocus(top);
   if (active && !InInactiveMdiChild(target)) return true;
   if (GetWindowLongPtr(top, GWL_EXSTYLE) & WS_EX_NOACTIVATE) return true;
   LRESULT answer = SendMessage(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top), MAKELPARAM(hit, msg));

@@ -277,6 +277,11 @@ void NativeBeep() {
   if (NativeHere()) qtwin::NativeBeep();
 }
 
+void ReclaimNativeFocus(HWND top) {
+  uintptr_t key = Key(top);
+  if (NativeHere() && qtwin::HasNativeWindow(key) && IsWindowVisible(top)) qtwin::SetNativeVisible(key, true, true);
+}
+
 void NativeWindowChanged(HWND hwnd) {
   {
     auto lock = Locked();

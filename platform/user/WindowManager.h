@@ -256,6 +256,9 @@ void DestroyPaintState(Window& w);
 // the paint they kept while hidden.
 void ShownOnScreen(HWND hwnd);
 void NativeWindowChanged(HWND hwnd);  // position, size, visibility, region or layering of a top-level window
+// A click on the active top-level window takes the window system's keyboard back to it: another
+// program's window may have taken it and gone while the window stayed active here.
+void ReclaimNativeFocus(HWND top);
 void NativeWindowDestroyed(HWND hwnd);
 // Deletes a top-level window's old surface; another thread's waits for the window system's
 // thread, which may be showing it at this moment.
