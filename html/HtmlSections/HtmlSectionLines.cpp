@@ -95,7 +95,8 @@ int32_t TSection::MeasureUnits(TCanvas* canvas, int32_t start, int32_t count, in
   return width;
 }
 
-int32_t TSection::MeasuredCount(int32_t start, int32_t count, bool excludeTrailing) const {
+// Inline: it runs once a word, and a call of its own cost more than the trimming.
+inline int32_t TSection::MeasuredCount(int32_t start, int32_t count, bool excludeTrailing) const {
   count = std::min(count, static_cast<int32_t>(Text.size()) - start);
   if (excludeTrailing)
     while (count > 0 && (Text[static_cast<size_t>(start + count - 1)] == BrkCh ||
