@@ -213,13 +213,35 @@ void TBlock::CollapseMargins(TBoxValues& box) {
 
 int32_t TBlock::ConvertBox(int32_t width, int32_t height) {
   // The conversion keeps what it does not convert (a border width of no style, the vertical
-  // margins until their own step): it starts from the block's pixels.
+  // margins until their own step): it starts from the block's pixels, which are part of what the
+  // last conversion is known by. Values not shared are one block's own (a table's): no other
+  // block converts them, and they are not kept.
+  TSectionList::TBoxConversion& last = Document->LastBoxConversion;
+  const bool shared = BoxSource.Values.Shared();
+  if (shared && last.Made && last.Source.Values.SameSlots(BoxSource.Values) && last.Width == width &&
+      last.Height == height && last.EmSize == EmSize && last.ExSize == ExSize &&
+      std::equal(std::begin(FBox), std::end(FBox), last.Before)) {
+    std::copy(std::begin(last.After), std::end(last.After), FBox);
+    return last.AutoCount;
+  }
+  TV_PROBE(BoxConversions, 1);
   TBoxPixels pixels;
   std::copy(std::begin(FBox), std::end(FBox), pixels.Values + TBoxValues::First);
   int32_t autoCount = 0;
   MarginsToPixels(BoxSource, width, height, EmSize, ExSize, pixels, autoCount);
   bool topGap = false, bottomGap = false;
   VertMarginsToPixels(BoxSource, width, EmSize, ExSize, pixels, topGap, bottomGap);
+  if (shared) {
+    last.Source = BoxSource;
+    last.Width = width;
+    last.Height = height;
+    last.EmSize = EmSize;
+    last.ExSize = ExSize;
+    std::copy(std::begin(FBox), std::end(FBox), last.Before);
+    std::copy(pixels.Values + TBoxValues::First, pixels.Values + TBoxValues::Last + 1, last.After);
+    last.AutoCount = autoCount;
+    last.Made = true;
+  }
   std::copy(pixels.Values + TBoxValues::First, pixels.Values + TBoxValues::Last + 1, FBox);
   return autoCount;
 }

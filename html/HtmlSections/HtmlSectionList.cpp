@@ -411,6 +411,7 @@ void TSectionList::ClearDocument() {
   LinkFonts->Clear();
   HoverFont = nullptr;
   LastRunFont.reset();
+  LastBoxConversion = {};
   HoverImage = nullptr;
   Panels->Clear();
   if (!IsPrintCopy) StyleList->Clear();

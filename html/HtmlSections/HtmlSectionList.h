@@ -202,6 +202,17 @@ class TSectionList : public TCell {
   // The font of the run made last: a set alike in its font that has no run font yet takes it, so
   // that paragraphs and elements of one look keep one font between them.
   std::shared_ptr<TMyFont> LastRunFont;
+  // The last conversion of a block's box values to pixels: the blocks of a page of paragraphs
+  // alike share one set of values and convert it alike at every layout. It holds the values, so
+  // that they are neither changed in place nor freed and another set made where they were; given
+  // up with the document.
+  struct TBoxConversion {
+    TBoxValues Source;
+    int32_t Width = 0, Height = 0, EmSize = 0, ExSize = 0;
+    TLength Before[TBoxValues::Count] = {}, After[TBoxValues::Count] = {};
+    int32_t AutoCount = 0;
+    bool Made = false;
+  } LastBoxConversion;
   bool OverLinksActive = false;
   TImageObj* HoverImage = nullptr;
   bool ShowDummyCaret = false;

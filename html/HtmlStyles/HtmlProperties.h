@@ -361,6 +361,10 @@ struct TBoxValues {
     // Takes the copy alike held by others, or lets others take this one: done for slots that are
     // kept, once they are written.
     void Share();
+    // Whether both hold the one copy (or both none): then they read alike, while either holds it.
+    bool SameSlots(const TSlots& other) const { return FShared == other.FShared; }
+    // Whether others alike hold the same values: none given, or shared (Share) and never changed.
+    bool Shared() const { return !FShared || FShared->Listed; }
     // Holds just the values given, one for each bit of `given`, made in the order of the indexes
     // as `valueAt(i)` gives them: one block for all of them, each value made in its place, where a
     // Set for each would move them at each. The slots are not shared.

@@ -25,6 +25,9 @@ struct TProbes {
   // The stretches of a paragraph's text handed to the text layer to be measured, on the calling
   // thread.
   static inline thread_local uint64_t TextMeasures = 0;
+  // The conversions of a block's box values to pixels worked out, not taken from the last one,
+  // on the calling thread.
+  static inline thread_local uint64_t BoxConversions = 0;
 };
 #define TV_PROBE(name, count) static_cast<void>(::TProbes::name += (count))
 #else

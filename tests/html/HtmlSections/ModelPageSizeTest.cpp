@@ -310,6 +310,19 @@ TEST_F(ModelPageSizeTest, AParagraphOfOneWordIsMeasuredOnceForItsWidths) {
   }
 }
 
+// Paragraphs alike share one set of box values, and at one width convert it to the same pixels:
+// a page of them converted it once for each paragraph at each layout. List items outside a list
+// nest, each narrower than the one it is in, and are given no box values of their own. Counted in
+// the parse and layout of the page.
+TEST_F(ModelPageSizeTest, ParagraphsAlikeConvertTheirBoxValuesOnce) {
+  constexpr int kPieces = 2000;
+  for (const char* piece : {"<p>x ", "<p style=\"margin-left:3px;padding-top:1em\">x ", "<li>x "}) {
+    SCOPED_TRACE(piece);
+    // A few for the page (its body and the first paragraph), not one for each paragraph.
+    EXPECT_LE(CountedAPiece(TProbes::BoxConversions, piece, kPieces), 4.0 / kPieces);
+  }
+}
+
 // Blocks left open nest one in another, up to the parser's depth limit: each block's layout asks
 // for the width range of what it holds, which takes in the ranges of all the blocks inside it, and
 // once asked them all again, the innermost as often as it was deep. A layout takes a few steps
