@@ -55,6 +55,27 @@ TLeakBlockHeader* gTail = nullptr;
 size_t gListed = 0;
 std::atomic<uint32_t> gReportingThread{0};
 
+// A block made while tracking is on but off for the thread that makes it (a report's work) is
+// never reported, yet the false-leak scan reads it: a container of the program that grew
+// meanwhile keeps its storage there, and through it the program's blocks. A small header and a
+// list of their own under a lock of their own: the threads that make them never wait for a
+// tracked thread that the reporter parked while it held the tracked list. The leak report holds
+// this lock only while it reads the blocks.
+struct TUntrackedHeader {
+  TUntrackedHeader* Prev;
+  TUntrackedHeader* Next;
+  uint32_t UserSize;
+  uint16_t Lead;
+  uint8_t State;  // lbLive, or lbFreedInReport
+  uint8_t Unused[5];
+  uint32_t Guard;  // kUntrackedGuard while the block is the tracker's
+};
+static_assert(sizeof(TUntrackedHeader) == 32 && sizeof(TUntrackedHeader) % 16 == 0);
+constexpr uint32_t kUntrackedGuard = 0x5CA7B10C;
+std::atomic<uint8_t> gUntrackedLock{0};
+TUntrackedHeader* gUntrackedHead = nullptr;
+thread_local bool tReadsUntracked = false;  // holds gUntrackedLock for the report
+
 bool InAllocator(uintptr_t address) {
   return address >= reinterpret_cast<uintptr_t>(__start_tarvolin_alloc) &&
          address < reinterpret_cast<uintptr_t>(__stop_tarvolin_alloc);
@@ -80,20 +101,21 @@ bool ReportingHere() {
   return reporting != 0 && reporting == GetCurrentThreadId();
 }
 
-// Holds the list lock for a scope; a thread that runs the report holds it already and takes
+// Holds a list's lock for a scope; a thread that runs the report holds it already and takes
 // nothing (take false).
 class TListLock {
  public:
-  explicit TListLock(bool take = true) : FTaken(take) {
-    if (FTaken) SpinLock(gListLock);
+  explicit TListLock(bool take = true, std::atomic<uint8_t>& lock = gListLock) : FLock(lock), FTaken(take) {
+    if (FTaken) SpinLock(FLock);
   }
   ~TListLock() {
-    if (FTaken) SpinUnlock(gListLock);
+    if (FTaken) SpinUnlock(FLock);
   }
   TListLock(const TListLock&) = delete;
   TListLock& operator=(const TListLock&) = delete;
 
  private:
+  std::atomic<uint8_t>& FLock;
   bool FTaken;
 };
 
@@ -174,10 +196,28 @@ void Unlink(TLeakBlockHeader* header) {
   --gListed;
 }
 
+// No call stack and no guard behind: the block is only ever read, never reported.
+ALLOCATOR_CODE void* UntrackedGetMem(size_t size, size_t alignment) {
+  const size_t lead = (alignment - sizeof(TUntrackedHeader) % alignment) % alignment;
+  auto* raw = static_cast<uint8_t*>(gPrevious.GetMem(lead + sizeof(TUntrackedHeader) + size, alignment));
+  if (!raw) return nullptr;
+  auto* header = reinterpret_cast<TUntrackedHeader*>(raw + lead);
+  header->UserSize = static_cast<uint32_t>(size);
+  header->Lead = static_cast<uint16_t>(lead);
+  header->State = lbLive;
+  header->Guard = kUntrackedGuard;
+  header->Prev = nullptr;
+  TListLock lock(true, gUntrackedLock);
+  header->Next = gUntrackedHead;
+  if (gUntrackedHead) gUntrackedHead->Prev = header;
+  gUntrackedHead = header;
+  return header + 1;
+}
+
 ALLOCATOR_CODE void* TrackingGetMem(size_t size, size_t alignment) {
-  if (!gActive.load(std::memory_order_relaxed) || tUntracked || size > kMaxTrackedSize ||
-      alignment > kMaxTrackedAlignment)
+  if (!gActive.load(std::memory_order_relaxed) || size > kMaxTrackedSize || alignment > kMaxTrackedAlignment)
     return gPrevious.GetMem(size, alignment);
+  if (tUntracked) return UntrackedGetMem(size, alignment);
   const size_t lead = (alignment - BlockOverHead % alignment) % alignment;
   auto* raw = static_cast<uint8_t*>(gPrevious.GetMem(lead + BlockOverHead + size + BlockOverFoot, alignment));
   if (!raw) return nullptr;
@@ -205,6 +245,21 @@ UNCHECKED_READS TLeakBlockHeader* HeaderOf(const void* block) {
   return header->State <= lbFreedInReport && header->Kind <= 1 ? header : nullptr;
 }
 
+UNCHECKED_READS TUntrackedHeader* UntrackedHeaderOf(const void* block) {
+  const auto address = reinterpret_cast<uintptr_t>(block);
+  if (address % 8 != 0 || address < 65536) return nullptr;
+  if (*reinterpret_cast<const uint32_t*>(address - 4) != kUntrackedGuard) return nullptr;
+  return reinterpret_cast<TUntrackedHeader*>(address - sizeof(TUntrackedHeader));
+}
+
+void UnlinkUntracked(TUntrackedHeader* header) {
+  if (header->Prev)
+    header->Prev->Next = header->Next;
+  else
+    gUntrackedHead = header->Next;
+  if (header->Next) header->Next->Prev = header->Prev;
+}
+
 // A block released before is read again to tell a second release: its memory belongs to the
 // allocator by then.
 UNCHECKED_READS uint8_t StateOf(const TLeakBlockHeader* header) { return header->State; }
@@ -223,9 +278,56 @@ ALLOCATOR_CODE UNCHECKED_READS uintptr_t ReleasingReturnAddress() {
   return frame ? reinterpret_cast<const uintptr_t*>(frame)[1] : 0;
 }
 
+void ReleaseUntracked(TUntrackedHeader* header) {
+  // The guard goes with the block, so that the memory, handed out again, is never taken for one.
+  header->Guard = 0;
+  gPrevious.FreeMem(reinterpret_cast<uint8_t*>(header) - header->Lead);
+}
+
+// What the report releases itself while it reads the blocks (a cache it fills meanwhile may move
+// its storage) waits until it is done: the block may be read yet.
+ALLOCATOR_CODE void UntrackedFreeMem(TUntrackedHeader* header) {
+  if (tReadsUntracked) {
+    header->State = lbFreedInReport;
+    return;
+  }
+  {
+    TListLock lock(true, gUntrackedLock);
+    UnlinkUntracked(header);
+  }
+  ReleaseUntracked(header);
+}
+
+// The report's hold on the untracked blocks while it reads them: one released meanwhile by
+// another thread waits until then.
+class TUntrackedHold {
+ public:
+  TUntrackedHold() {
+    SpinLock(gUntrackedLock);
+    tReadsUntracked = true;
+  }
+  ~TUntrackedHold() {
+    for (TUntrackedHeader* h = gUntrackedHead; h;) {
+      TUntrackedHeader* next = h->Next;
+      if (h->State == lbFreedInReport) {
+        UnlinkUntracked(h);
+        ReleaseUntracked(h);
+      }
+      h = next;
+    }
+    tReadsUntracked = false;
+    SpinUnlock(gUntrackedLock);
+  }
+  TUntrackedHold(const TUntrackedHold&) = delete;
+  TUntrackedHold& operator=(const TUntrackedHold&) = delete;
+};
+
 ALLOCATOR_CODE void TrackingFreeMem(void* block) {
   TLeakBlockHeader* header = block ? HeaderOf(block) : nullptr;
-  if (!header) return gPrevious.FreeMem(block);
+  if (!header) {
+    if (TUntrackedHeader* untracked = block ? UntrackedHeaderOf(block) : nullptr) return UntrackedFreeMem(untracked);
+    return gPrevious.FreeMem(block);
+  }
   const bool reporting = ReportingHere();
   uint8_t error = 0;
   bool release = false;
@@ -384,13 +486,23 @@ void PurgeCallStack(TLeakBlockHeader& header, TCodePages& pages, const TModuleKi
   for (int i = 0; n < kLeakStackDepth; ++i) header.RawStack[n++] = i < kLeakStackDepth ? frames[i] : 0;
 }
 
-// Words of [from, to) that point into a tracked block's data mark that block as held.
+// Words of [from, to) that point into a listed block's data mark that block as held. The
+// tracked blocks come first, the untracked ones after them.
 struct TReach {
-  std::vector<std::pair<uintptr_t, size_t>> Blocks;  // data start, index into the list copy; sorted
-  std::vector<uintptr_t> Ends;                       // by list index
+  std::vector<std::pair<uintptr_t, size_t>> Blocks;  // data start, index; sorted
+  std::vector<uintptr_t> Starts, Ends;               // by index
   std::vector<uint8_t> Held;
   std::vector<size_t> Pending;
   uintptr_t Low = UINTPTR_MAX, High = 0;
+
+  void Add(uintptr_t start, uint32_t size) {
+    Blocks.emplace_back(start, Starts.size());
+    Starts.push_back(start);
+    Ends.push_back(start + std::max<uint32_t>(size, 1));
+    Held.push_back(0);
+    Low = std::min(Low, start);
+    High = std::max(High, Ends.back());
+  }
 };
 
 UNCHECKED_READS void ScanWords(TReach& reach, uintptr_t from, uintptr_t to) {
@@ -409,19 +521,13 @@ UNCHECKED_READS void ScanWords(TReach& reach, uintptr_t from, uintptr_t to) {
 }
 
 // Blocks that the modules' static data (and the reporting thread's thread-local data) holds,
-// directly or through other blocks, live as long as the process does: the program's singletons
-// and the libraries' caches. They are no leaks.
-void DropHeldBlocks(const std::vector<TLeakBlockHeader*>& all, const TModuleKinds& modules) {
+// directly or through other blocks, tracked or not, live as long as the process does: the
+// program's singletons and the libraries' caches. They are no leaks.
+void DropHeldBlocks(const std::vector<TLeakBlockHeader*>& all, const std::vector<TUntrackedHeader*>& untracked,
+                    const TModuleKinds& modules) {
   TReach reach;
-  reach.Ends.resize(all.size());
-  reach.Held.assign(all.size(), 0);
-  for (size_t i = 0; i < all.size(); ++i) {
-    const auto start = reinterpret_cast<uintptr_t>(DataOf(all[i]));
-    reach.Blocks.emplace_back(start, i);
-    reach.Ends[i] = start + std::max<uint32_t>(all[i]->UserSize, 1);
-    reach.Low = std::min(reach.Low, start);
-    reach.High = std::max(reach.High, reach.Ends[i]);
-  }
+  for (TLeakBlockHeader* h : all) reach.Add(reinterpret_cast<uintptr_t>(DataOf(h)), h->UserSize);
+  for (TUntrackedHeader* h : untracked) reach.Add(reinterpret_cast<uintptr_t>(h + 1), h->UserSize);
   std::sort(reach.Blocks.begin(), reach.Blocks.end());
   for (const TLoadedModule& module : modules.Modules())
     for (const TAddressRange& range : module.Ranges) {
@@ -438,8 +544,8 @@ void DropHeldBlocks(const std::vector<TLeakBlockHeader*>& all, const TModuleKind
   while (!reach.Pending.empty()) {
     const size_t index = reach.Pending.back();
     reach.Pending.pop_back();
-    const auto start = reinterpret_cast<uintptr_t>(DataOf(all[index]));
-    ScanWords(reach, start, start + all[index]->UserSize);
+    const uint32_t size = index < all.size() ? all[index]->UserSize : untracked[index - all.size()]->UserSize;
+    ScanWords(reach, reach.Starts[index], reach.Starts[index] + size);
   }
   for (size_t i = 0; i < all.size(); ++i)
     if (reach.Held[i] && all[i]->State == lbLive) all[i]->State = lbDropped;
@@ -502,7 +608,10 @@ void PurgeCallStacks(TLeakReport& report) {
 void PurgeInvalidLeaks(TLeakReport& report) {
   for (TLeakBlockHeader* h : report.All)
     if (h->State == lbLive && h->RawStack[0] && !report.Modules->HasData(h->RawStack[0])) h->State = lbDropped;
-  DropHeldBlocks(report.All, *report.Modules);
+  const TUntrackedHold hold;
+  std::vector<TUntrackedHeader*> untracked;
+  for (TUntrackedHeader* h = gUntrackedHead; h; h = h->Next) untracked.push_back(h);
+  DropHeldBlocks(report.All, untracked, *report.Modules);
 }
 
 void RemoveExtraLeaks(TLeakReport& report) {

@@ -76,7 +76,8 @@ bool LeakTrackingOfThisThread();
 // The reporter's own work in whatever thread runs it: the blocks it makes meanwhile are not
 // tracked, and the thread's tracking is as before afterwards. What a report keeps (its texts, the
 // variables it sets, the records it reads) is the reporter's, not the program's, and may be held
-// where the tracker cannot see it held.
+// where the tracker cannot see it held. Such blocks are never reported, but the report reads
+// them for the tracked blocks they hold: a container of the program may grow meanwhile.
 class TUntrackedScope {
  public:
   TUntrackedScope() : FTracked(LeakTrackingOfThisThread()) { SetLeakTrackingOfThisThread(false); }

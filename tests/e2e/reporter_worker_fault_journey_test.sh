@@ -9,10 +9,13 @@
 #   A main thread that spins for 5 s, reported as frozen after 3 s (its dialog shown by the
 #     reporter's helper) and answered with Escape: once the main thread is back, Alt+F4 ends the
 #     program, and its log holds no leak report.
+#   A raise in the main thread once the main window shows, its dialog answered with Escape: the
+#     main thread goes on, Alt+F4 ends the program, and its log holds no leak report (what the
+#     window system made at the start stays held, also where its tables grew during the report).
 # After each run nothing of the program is left in its temporary folder, nor beside its log.
 # SHOTS, when given, is a folder that keeps the screenshots.
 set -euo pipefail
-source "$(dirname "$0")/xvfb_session.sh" 1024x768 420 "$0" "$@"
+source "$(dirname "$0")/xvfb_session.sh" 1024x768 540 "$0" "$@"
 source "$(dirname "$0")/simulation_helpers.sh"
 program="$1" zzdebug="$2" shots="${3:-}"
 folder="$work/program"
@@ -83,6 +86,26 @@ nothing_left() {
   [[ -z "$left" ]] || fail "left beside the log: $left"
 }
 
+# escape_and_exit: Escape on the dialog; once the main thread is back, Alt+F4 ends the program,
+# and its log holds no leak report.
+escape_and_exit() {
+  local main
+  main="$(xdotool search --onlyvisible --name '^Tarvolin 2\.2' 2>/dev/null | head -1)" || true
+  answer Escape
+  gone_window "$title" 60 || true
+  # No window manager gives the keyboard back to the main window once the dialog has gone: a
+  # click does, once the main thread is back and has taken it. Keys sent before then are lost.
+  xdotool mousemove 512 400 click 1
+  [[ -n "$main" ]] && e2e_wait_focus "$main" 60 || fail "the main window never took the keyboard back"
+  if e2e_close_with_alt_f4; then
+    ends 0 10
+  else
+    fail "Alt+F4 did not end the program"
+    ends - 0
+  fi
+  ! grep -qa "Memory Leak" "$log" || fail "the log holds a leak report: $(grep -a -m3 "Memory Leak" "$log")"
+}
+
 shot() {
   e2e_shot
   [[ -z "$shots" ]] || cp "$work/shot.png" "$shots/$1.png"
@@ -140,23 +163,23 @@ fi
 if start freeze-exit TARVOLIN_TEST_REPORTER_OPTIONS="$work/options" TARVOLIN_TEST_FREEZE=5; then
   if dialog 60; then
     shot freeze-dialog
-    answer Escape
-    main="$(xdotool search --onlyvisible --name '^Tarvolin 2\.2' 2>/dev/null | head -1)" || true
-    gone_window "$title" 60 || true
-    # No window manager gives the keyboard back to the main window once the dialog has gone: a
-    # click does, once the main thread is back and has taken it. Keys sent before then are lost.
-    xdotool mousemove 512 400 click 1
-    [[ -n "$main" ]] && e2e_wait_focus "$main" 60 || fail "the main window never took the keyboard back"
-    if e2e_close_with_alt_f4; then
-      ends 0 10
-    else
-      fail "Alt+F4 did not end the program"
-      ends - 0
-    fi
-    ! grep -qa "Memory Leak" "$log" || fail "the log holds a leak report: $(grep -a -m3 "Memory Leak" "$log")"
+    escape_and_exit
     grep -qa "The application seems to be frozen" "$log" || fail "the log holds no freeze report"
   else
     fail "no freeze dialog"
+    kill -KILL "$pid" 2>/dev/null || true
+    ends - 0
+  fi
+  nothing_left
+fi
+
+# 3. A raise in the main thread, answered with Escape, then Alt+F4.
+if start main-raise TARVOLIN_TEST_RAISE=main; then
+  if dialog 60; then
+    escape_and_exit
+    grep -qa "A raise of a test run" "$log" || fail "the log holds no report of the raise"
+  else
+    fail "no report dialog"
     kill -KILL "$pid" 2>/dev/null || true
     ends - 0
   fi

@@ -267,6 +267,51 @@ TEST_F(LeakTracker, BlocksHeldByStaticDataAreNoLeaks) {
   gHeldForLife = nullptr;
 }
 
+// A block the program keeps may come to be held only through memory made while its thread's
+// tracking was off: a container of the program that grew while a report ran moved its storage
+// into an untracked block. Such memory is no leak of its own, yet it holds what it points to as
+// long as something live holds it. Static data -> untracked block -> tracked block: no leak;
+// the same untracked block lost (nothing holds it) leaves its tracked block a leak.
+struct TUntrackedHolder {
+  char* Tracked;
+};
+TUntrackedHolder* volatile gHeldUntracked = nullptr;  // volatile: only the report reads it
+TEST_F(LeakTracker, BlocksHeldThroughUntrackedMemoryAreNoLeaks) {
+  const struct {
+    const char* name;
+    bool holderKept;
+    size_t leaks;
+  } cases[] = {{"the untracked holder is held", true, 0}, {"the untracked holder is lost", false, 1}};
+  for (const auto& c : cases) {
+    gLeaks.clear();
+    Track(loTrack | loDropFalseLeaks);
+    const uint32_t line = __LINE__ + 1;
+    char* tracked = new char[40];
+    TUntrackedHolder* holder = nullptr;
+    {
+      const TUntrackedScope reporterOwn;
+      holder = new TUntrackedHolder{tracked};
+      // Alignment asked for holds as well, and the block goes back whole.
+      void* aligned = ::operator new(100, std::align_val_t(64));
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(aligned) % 64, 0u);
+      ::operator delete(aligned, std::align_val_t(64));
+    }
+    KeepMade(holder);
+    if (c.holderKept) gHeldUntracked = holder;
+    SetLeakTrackingActive(false);
+    ReportLeaks();
+    delete[] holder->Tracked;
+    delete holder;
+    gHeldUntracked = nullptr;
+    ASSERT_EQ(gLeaks.size(), c.leaks) << c.name;
+    if (c.leaks) {
+      EXPECT_EQ(gLeaks[0].Size, 40u) << c.name;
+      ASSERT_FALSE(gLeaks[0].Stack.empty()) << c.name;
+      EXPECT_EQ(LineOf(gLeaks[0].Stack[0]), line) << c.name;
+    }
+  }
+}
+
 // A leak whose maker held a pointer into one page of a large buffer: the report's stack holds
 // that pointer among the return addresses.
 __attribute__((noinline)) char* MakeHoldingAPointer(const char* into) {
