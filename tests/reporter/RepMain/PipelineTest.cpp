@@ -373,19 +373,22 @@ TEST_F(RunningReporter, AGivenUpReportKeepsTheGeneralLockUntilItsRunEnds) {
   std::mutex lock;
   std::condition_variable changed;
   std::vector<std::string> order;
-  bool leakReported = false;
+  bool leakReported = false, givenUp = false;
   auto note = [&](const std::string& what) {
     std::lock_guard guard(lock);
     order.push_back(what);
     if (what == "leak reported") leakReported = true;
     changed.notify_all();
   };
-  // The tracker holds its first answer until the leak report has run, or for 2 s when the leak
-  // report waits as it should; it refuses the login.
+  // The tracker holds its first answer until the report is given up (on a busy machine the
+  // raising thread may take long to raise; answered before, the report would end whole), then
+  // until the leak report has run, or for 2 s when the leak report waits as it should; it
+  // refuses the login.
   THttpMock tracker([&](const std::string&, const std::string&, const std::string&) -> THttpMock::TPage {
     note("tracker asked");
     {
       std::unique_lock held(lock);
+      changed.wait_for(held, std::chrono::seconds(120), [&] { return givenUp; });
       changed.wait_for(held, std::chrono::seconds(2), [&] { return leakReported; });
     }
     note("tracker answered");
@@ -412,8 +415,13 @@ TEST_F(RunningReporter, AGivenUpReportKeepsTheGeneralLockUntilItsRunEnds) {
   };
   EXPECT_EQ(ReportConvertError(), 1) << "given up";
   {
+    std::lock_guard guard(lock);
+    givenUp = true;
+    changed.notify_all();
+  }
+  {
     std::unique_lock held(lock);
-    ASSERT_TRUE(changed.wait_for(held, std::chrono::seconds(10), [&] { return !order.empty(); }));
+    ASSERT_TRUE(changed.wait_for(held, std::chrono::seconds(60), [&] { return !order.empty(); }));
   }
   std::thread leak([] {
     EMemoryLeak error("leaked while a report was given up");
