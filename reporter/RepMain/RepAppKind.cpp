@@ -70,13 +70,12 @@ bool WriteWebErrorPage(const std::string& page) {
   return WebPageOutput(page);
 }
 
-void ShowWebErrorPage(const std::string&) {
+void ShowWebErrorPage(TReport& r) {
   if (!IsWebApp()) return;
-  const TReport& r = Report();
   std::string page;
   ErrorHtmlWithOkButton(r.LastMessageText + "\r\nBug ID: " + r.ExceptionId, true, page);
   if (Lower(page).find(Lower(kOkButton)) == std::string::npos) page += kOkButton;
-  Report().ActionAllowed = WriteWebErrorPage(page) ? 1 : 0;
+  r.ActionAllowed = WriteWebErrorPage(page) ? 1 : 0;
 }
 
 std::string HtmlEscapeText(const std::string& text) {

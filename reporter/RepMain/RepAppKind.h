@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+struct TReport;
+
 // ---- Application kind and web error pages ----
 
 // Set by a program linked for the console (a command-line harness); the windowed program is
@@ -29,4 +31,4 @@ extern std::function<bool(const std::string& data)> WebPageOutput;
 bool WriteWebErrorPage(const std::string& page);
 // A web program answers its request with an error page holding the exception's message and
 // bug id, never the report itself.
-void ShowWebErrorPage(const std::string& text);
+void ShowWebErrorPage(TReport& report);

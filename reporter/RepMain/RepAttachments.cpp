@@ -59,7 +59,7 @@ std::string AttachmentName(const std::string& fileName) {
   std::string stem = name.substr(0, split);
   const uint16_t flags = ReportOptions().SendFlags;
   if (flags & 0x200) stem += "__" + GetComputerNameSafe();
-  if (flags & 0x100) stem += "__" + FormatDateTime("yyyymmddhhnnss", Report().ReportStartTime);
+  if (flags & 0x100) stem += "__" + FormatDateTime("yyyymmddhhnnss", ReportInProgress()->ReportStartTime);
   return stem + name.substr(split);
 }
 

@@ -241,7 +241,7 @@ void SendReport(TReport& r) {
   }
 }
 
-void CheckAutoCrash() {
+void CheckAutoCrash(const TReport& report) {
   DeleteForce(DeliveryFiles().Screenshot);
   if (IsInsideIDE()) return;
   const TZuroriZodModuleOptions& o = ReportOptions();
@@ -250,17 +250,17 @@ void CheckAutoCrash() {
   try {
     double last = ReadReportTime(times.Strings(times.Count() - 1));
     double first = ReadReportTime(times.Strings(0));
-    if (o.RepeatedErrorMinutes / 1440.0 >= last - first) RequestCloseAction(o.RepeatedErrorAction);
+    if (o.RepeatedErrorMinutes / 1440.0 >= last - first) RequestCloseAction(o.RepeatedErrorAction, report);
   } catch (const Exception&) {
     // An unreadable time decides nothing.
   }
 }
 
-void RunPostAction(const TReport& report) {
-  if (report.PostActionRequested) RestartOrTerminate(ReportOptions().TerminateButtonAction == 2);
+void RunPostAction() {
+  if (ReportHistory().PostActionRequested) RestartOrTerminate(ReportOptions().TerminateButtonAction == 2);
 }
 
-TSendThread::TSendThread(TReport& report) : TThread(true), FReport(report) {
+TSendThread::TSendThread(TReport& report) : TThread(true), FReport(report.shared_from_this()) {
   std::lock_guard waiting(gWaitingSendsLock);
   ++gWaitingSends;
 }
@@ -314,8 +314,8 @@ TReportLock::TReportLock(bool waitForSendThreads) : FLock(GeneralLock(), std::de
 TReportLock::~TReportLock() { --tReportLockDepth; }
 
 void TSendThread::KeepRaisingThreadData() {
-  CloneExceptionRecord(FReport.CurrentExceptionRecord, FClone);
-  FReport.ReportedObject = FClone.Object.get();
+  CloneExceptionRecord(FReport->CurrentExceptionRecord, FClone);
+  FReport->ReportedObject = FClone.Object.get();
 }
 
 void TSendThread::Execute() {
@@ -324,17 +324,17 @@ void TSendThread::Execute() {
   // The end of the report follows the delivery also when a channel raised.
   TScopeExit end([this] {
     try {
-      CheckAutoCrash();
-      FReport.CurrentCallStack.reset();
-      RunPostAction(FReport);
+      CheckAutoCrash(*FReport);
+      FReport->CurrentCallStack.reset();
+      RunPostAction();
     } catch (...) {
       ReportInternalFailure("TSendThread");
     }
-    if (FClone.Object && FReport.ReportedObject == FClone.Object.get()) FReport.ReportedObject = nullptr;
-    FreeClonedException(FReport.CurrentExceptionRecord, FClone);
+    if (FClone.Object && FReport->ReportedObject == FClone.Object.get()) FReport->ReportedObject = nullptr;
+    FreeClonedException(FReport->CurrentExceptionRecord, FClone);
   });
   try {
-    SendReport(FReport);
+    SendReport(*FReport);
   } catch (...) {
     ReportInternalFailure("TSendThread.SendReport");
   }

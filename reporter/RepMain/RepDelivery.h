@@ -30,12 +30,12 @@ void TrimFailedReports(const std::string& folder);
 void WriteTempLogCopy(const TReport& report);
 bool ReportEndsWithSeparator(const std::string& text);
 std::string AppendedReportText(const TReport& report);
-void CheckAutoCrash();
-void RunPostAction(const TReport& report);
+void CheckAutoCrash(const TReport& report);
+void RunPostAction();
 
 // Delivery in the background. It runs once the raising thread has gone on and freed its
 // exception, so the report's record is pointed at copies this thread owns and frees at its end.
-// It sends the report it was made for.
+// It owns the report it was made for: the next report is another.
 // From its creation until it holds the general lock it counts as waiting for it (see
 // TReportLock).
 class TSendThread : public TThread {
@@ -51,7 +51,7 @@ class TSendThread : public TThread {
 
  private:
   void TookGeneralLock();
-  TReport& FReport;
+  std::shared_ptr<TReport> FReport;
   TClonedException FClone;
   bool FWaitsForLock = true;
 };

@@ -439,7 +439,7 @@ INT_PTR OnDetailedCommand(HWND dialog, WPARAM wParam) {
       EndWith(dialog);
       break;
     case kActionButton:
-      DialogReport(dialog).PostActionRequested = 1;
+      ReportHistory().PostActionRequested = 1;
       EndWith(dialog);
       break;
     case kDetailsButton:

@@ -527,8 +527,9 @@ void CloseMsDialog(HWND dialog) {
     return;
   }
   DialogOptions().ReproduceNotes = Trim(DialogItemText(dialog, 109));
-  r.PostActionRequested =
-      (r.PostActionRequested.load() || IsDlgButtonChecked(dialog, 104) == BST_CHECKED) && !r.ReportDialogCancelled;
+  ReportHistory().PostActionRequested =
+      (ReportHistory().PostActionRequested.load() || IsDlgButtonChecked(dialog, 104) == BST_CHECKED) &&
+      !r.ReportDialogCancelled;
   EndDialog(dialog, 0);
 }
 
@@ -731,9 +732,9 @@ INT_PTR MsDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
 // ---- The dialog loop ----
 
 void DialogClosedAction(TReport& r) {
-  bool execute = r.PostActionRequested.load() != 0;
+  bool execute = ReportHistory().PostActionRequested.load() != 0;
   RunInRaisingThread([&] { DispatchActionNotify(r, 8, execute); });
-  r.PostActionRequested = execute;
+  ReportHistory().PostActionRequested = execute;
 }
 
 void ShowExceptionDialog(TReport& r, bool beep) {
@@ -766,10 +767,10 @@ void ShowExceptionDialog(TReport& r, bool beep) {
     }
     const bool painted = r.DialogPainted.load() != 0;
     if (!painted) messageBox();
-    if (r.PostActionRequested.load()) {
+    if (ReportHistory().PostActionRequested.load()) {
       ClearLastReporterError();
       DialogClosedAction(r);
-      done = r.PostActionRequested.load() != 0;
+      done = ReportHistory().PostActionRequested.load() != 0;
     }
     if (!painted) {
       SetLastReporterError(eeShowError, "Cannot show the DialogBox window.");
@@ -920,6 +921,7 @@ INT_PTR SendProgressDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPar
       gSend.Modal = lParam != 0;
       PrepareDialogFrame(dialog, DialogReport(dialog).DialogKindInUse, !gSend.Modal);
       CreateDialogFonts(dialog);
+      d.SendDialogInline = DialogReport(dialog).ReportRunsInline.load();
       d.SendDialogWindow = dialog;
       SetWindowText(dialog, DialogText(kSendCaption).c_str());
       SetItemFont(dialog, kSendStatusItem, d.DialogBodyFont);

@@ -35,8 +35,10 @@ struct TReporterDialogs {
   HFONT DialogCaptionFont = nullptr, DialogBodyFont = nullptr, DialogBoldUnderlineFont = nullptr,
         DialogUnderlineFont = nullptr, DialogBoldFont = nullptr, DialogFixedFont = nullptr, DialogListFont = nullptr;
   std::string DialogBodyFace, DialogFixedFace, DialogListFace;
-  // The send-progress window; SendDialogWindow is null when there is none.
+  // The send-progress window; SendDialogWindow is null when there is none. An inline
+  // delivery's window is served by the delivery itself.
   std::atomic<HWND> SendDialogWindow{nullptr};
+  std::atomic<uint8_t> SendDialogInline{0};
   std::atomic<uint8_t> SendDialogReady{0};
   // Which message of how many is going out, for the status line.
   std::atomic<int32_t> SendMessageNumber{0}, SendMessageTotal{0};

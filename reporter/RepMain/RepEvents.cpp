@@ -54,10 +54,8 @@ void DispatchExceptionNotify(TReport& r, bool handledException) {
 }
 
 void DispatchActionNotify(TReport& r, int32_t action, bool& execute) {
-  if (action == 8) execute = r.PostActionRequested.load() != 0;
   ForwardActionNotify(r.CurrentExceptionRecord, action, execute);
   Dispatch(r.CurrentExceptionRecord, &TZuroriZodEvents::ExceptionActionNotify, action, execute);
-  if (action == 8) r.PostActionRequested = execute;
 }
 
 void DispatchErrorNotify(TReport& r, int32_t action, bool& retry) {

@@ -222,7 +222,7 @@ void StateBesideReport(THelperReportState& s, TheReport& r, Copy copy) {
   copy(s.AttachScreenshotChosen, r.AttachScreenshotChosen);
   copy(s.CopyToClipboardChosen, r.CopyToClipboardChosen);
   copy(s.ReportDialogCancelled, r.ReportDialogCancelled);
-  copy(s.PostActionRequested, r.PostActionRequested);
+  copy(s.PostActionRequested, ReportHistory().PostActionRequested);
   copy(s.DialogFailed, d.DialogFailed);
   copy(s.DialogReshown, r.DialogReshown);
   copy(s.ReproduceNotes, ReportOptions().ReproduceNotes);
@@ -465,7 +465,7 @@ void HelperDialogLoop(TReport& r) {
     ApplyHelperState(r, answer);
     Link().DialogShown = !answer.DialogFailed;
     // The handlers of this program may still keep the program from ending.
-    if (r.PostActionRequested.load()) DialogClosedAction(r);
+    if (ReportHistory().PostActionRequested.load()) DialogClosedAction(r);
     return;
   }
   r.DialogKindInUse = 0;
@@ -480,7 +480,7 @@ void HelperAskReproduceSteps(TReport& r) {
 
 void EndReportWithHelper(TReport& r, bool send, bool endsAfterReport, const std::string& screenshot) {
   const TZuroriZodModuleOptions& o = ReportOptions();
-  const bool requested = r.PostActionRequested.load() != 0;
+  const bool requested = ReportHistory().PostActionRequested.load() != 0;
   uint8_t action = requested ? (o.TerminateButtonAction == 2 ? foRestart : foEnd) : foWaitOn;
   if (!endsAfterReport) {
     // A frozen main thread: the user's answer decides whether the program waits on.
@@ -539,7 +539,8 @@ void ServeReports(THelperChannel& channel) {
     if (gServing) gServing->Send(hmAlive, "");
   });
   // The one report the helper holds at a time, unpacked from the program's package.
-  TReport& r = Report();
+  const TReportInProgress held;
+  TReport& r = held.Report();
   // The helper's windows live in its main thread, the one that delivers: the progress window
   // is kept going by the delivery itself.
   r.ReportRunsInline = 1;

@@ -134,11 +134,12 @@ void ReportInternalFailure(const std::string& section) {
                     message + "\"");
   if (!IsInsideIDE() && !IsDebuggerPresent()) return;
   // A developer is at hand: the facts go to a file next to the program.
-  const std::string text =
-      "Version   : 6.0.20\r\nDate      : " + Rfc822DateText(Now()) + "\r\nOS        : " + OsTypeText() +
-      "\r\nRAD       : GCC " + __VERSION__ + "\r\nDump      : " + DumpText(address) + "\r\nSection   : " + section +
-      "\r\nLastExcept: " + ClassNameOf(Report().ReportedObject) + "\r\nAddress   : " + AddressLineText(address) +
-      "\r\nException : " + className + "\r\nMessage   : " + message + "\r\nCall Stack: " + InternalCallStackText();
+  const std::string text = "Version   : 6.0.20\r\nDate      : " + Rfc822DateText(Now()) +
+                           "\r\nOS        : " + OsTypeText() + "\r\nRAD       : GCC " + __VERSION__ +
+                           "\r\nDump      : " + DumpText(address) + "\r\nSection   : " + section +
+                           "\r\nLastExcept: " + ClassNameOf(ReportInProgress()->ReportedObject) +
+                           "\r\nAddress   : " + AddressLineText(address) + "\r\nException : " + className +
+                           "\r\nMessage   : " + message + "\r\nCall Stack: " + InternalCallStackText();
   std::string fileName = ChangeFileExt(ProgramFileName(), ".log");
   if (!ResolveAccessibleFile(fileName, false, false)) return;
   // The diagnostic log and its mail are a courtesy: neither may fail visibly. Without the log

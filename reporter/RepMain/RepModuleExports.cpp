@@ -202,9 +202,6 @@ bool ClassOfThisModule(const TObject* object) {
 class TForeignReport {
  public:
   explicit TForeignReport(const TZuroriZodExceptionRecord& record) {
-    FReport.CustomDataList = std::make_unique<TStringList>();
-    FReport.AttachedFilesList = std::make_unique<TStringList>();
-    FReport.CustomWebFieldsList = std::make_unique<TStringList>();
     TZuroriZodExceptionRecord& current = FReport.CurrentExceptionRecord;
     current = record;
     if (record.OsExceptionRecord && IsReadableMemory(record.OsExceptionRecord, sizeof(TExceptionRecord))) {
@@ -363,13 +360,10 @@ REPORTER_EXPORT void ZuroriZod_HandledExceptionNotifyEvent(TZuroriZodExceptionRe
                   [](TReport& r, bool& value) { DispatchLocalExceptionNotify(r.CurrentExceptionRecord, true, value); });
 }
 
-// The caller's flag is the made report's restart request: the request of action 8 is the caller's.
+// The request of action 8 is the caller's flag: this process's own request stays as it is.
 REPORTER_EXPORT void ZuroriZod_ExceptionActionNotifyEvent(TZuroriZodExceptionRecord* record, int32_t action,
                                                           bool* execute) {
-  WithForeignFlag(record, execute, true, [action](TReport& r, bool& value) {
-    r.PostActionRequested = value;
-    DispatchActionNotify(r, action, value);
-  });
+  WithForeignFlag(record, execute, true, [action](TReport& r, bool& value) { DispatchActionNotify(r, action, value); });
 }
 
 REPORTER_EXPORT void ZuroriZod_ExceptionErrorNotifyEvent(TZuroriZodExceptionRecord* record, int32_t action,

@@ -146,7 +146,8 @@ bool FreezeThreadDuringReport(const TThreadEntry& entry, const TZuroriZodModuleO
 // parked (a frozen main thread) is handed over and goes on once the report is kept.
 class THeldThreads {
  public:
-  void Hold(TZuroriZodThreadsList& snapshot, uint32_t raisingThread, bool freeze) {
+  // windowsShown: the report shows windows or a send progress box, which the main thread runs.
+  void Hold(TZuroriZodThreadsList& snapshot, uint32_t raisingThread, bool freeze, bool windowsShown) {
     std::vector<uint32_t> ids;
     std::vector<bool> frozen;
     for (int32_t i = 0; i < snapshot.Count(); ++i) {
@@ -154,7 +155,7 @@ class THeldThreads {
       const uint32_t id = entry.ThreadId;
       if (id == 0 || id == raisingThread || id == GetCurrentThreadId()) continue;
       const bool shown = ShowThreadStack(entry, ReportOptions());
-      const bool freezes = freeze && IsFrozenDuringReport(entry);
+      const bool freezes = freeze && IsFrozenDuringReport(entry, windowsShown);
       if (!shown && !freezes) continue;
       ids.push_back(id);
       frozen.push_back(freezes);
@@ -189,12 +190,11 @@ class THeldThreads {
     uint32_t Id;
     bool Frozen;
   };
-  static bool IsFrozenDuringReport(const TThreadEntry& entry) {
+  static bool IsFrozenDuringReport(const TThreadEntry& entry, bool windowsShown) {
     const uint32_t id = entry.ThreadId;
     if (IsReporterThread(id)) return false;
     // The main thread runs the window system that shows the reporter's windows.
-    if (id == MainThreadID() && (ReportInProgress()->DialogKindInUse != 0 || (ReportOptions().SendFlags & 1)))
-      return false;
+    if (id == MainThreadID() && windowsShown) return false;
     return FreezeThreadDuringReport(entry, ReportOptions());
   }
   template <typename Which>
@@ -367,7 +367,6 @@ uint8_t HandleReportedException(TObject* object, uintptr_t address, bool isLangu
   const uint16_t previous = ReportOptions().BehaviourFlags;
   bool pump = !(ObjectInheritsFromName(object, "EStackOverflow") || ((previous & 1) && !(previous & 2)));
   const TReportLock general;
-  TReport& report = *ReportInProgress();
   ++ReportHistory().ReportsInProgress;
   struct TDone {
     ~TDone() { --ReportHistory().ReportsInProgress; }
@@ -381,6 +380,9 @@ uint8_t HandleReportedException(TObject* object, uintptr_t address, bool isLangu
   } leave{raise};
   if (IsIgnoredSafeCallException(object)) return 0;
   if (!CurrentZuroriZodOptions().ReporterActive) return 1;
+  // This fault's report: every stage is handed it.
+  const TReportInProgress inProgress;
+  TReport& report = inProgress.Report();
   const uint32_t self = GetCurrentThreadId();
   if (!params.ThreadId) params.ThreadId = IsWatchdogThread(self) ? MainThreadID() : self;
   params.FocusClass = GetFocusedControlClass();
@@ -400,8 +402,8 @@ uint8_t HandleReportedException(TObject* object, uintptr_t address, bool isLangu
       params.StackTop = params.StackPointer + params.StackBytes->size();
     }
     if (!params.StackTop) params.StackTop = GetThreadStackBounds().Top;
-    result = RunReportPipeline(object, address, isLanguageRaise, handlerInfo, module, kind, params);
-    ClearCurrentException();
+    result = RunReportPipeline(report, object, address, isLanguageRaise, handlerInfo, module, kind, params);
+    ClearCurrentException(report);
   } else {
     report.ReportRunsInline = 0;
     // Shared with the exception thread: a report given up outlives this frame.
@@ -419,8 +421,9 @@ uint8_t HandleReportedException(TObject* object, uintptr_t address, bool isLangu
     }
     if (!p.StackPointer) p.StackPointer = raise.RaiseStackPointer;
     if (!p.StackTop) p.StackTop = GetThreadStackBounds().Top;
-    auto run = [request, object, address, isLanguageRaise, handlerInfo, module, kind] {
-      return RunReportPipeline(object, address, isLanguageRaise, handlerInfo, module, kind, request->Params);
+    // The run keeps its report: a report given up outlives this frame too.
+    auto run = [request, shared = inProgress.Shared(), object, address, isLanguageRaise, handlerInfo, module, kind] {
+      return RunReportPipeline(*shared, object, address, isLanguageRaise, handlerInfo, module, kind, request->Params);
     };
     bool quitDropped = false;
     int quitCode = 0;
@@ -434,19 +437,19 @@ uint8_t HandleReportedException(TObject* object, uintptr_t address, bool isLangu
     if (!RunOnExceptionThread(std::move(run), p.RaisingThreadRuns, serve, result)) return 1;
     // The program asked to end while the report ran: it still does.
     if (quitDropped) PostQuitMessage(quitCode);
-    ClearCurrentException();
+    ClearCurrentException(report);
   }
   if (handlerInfo == 1) TagSafeCallException(object);
   return result;
 }
 
-void ClearCurrentException() {
+void ClearCurrentException(TReport& report) {
   SetCurrentException(nullptr, 0, false);
   TRaiseState& raise = ThreadRaiseState();
   raise.RaiseStackPointer = 0;
   raise.RaiseContext.ContextFlags = 0;
   raise.RaiseExceptionRecord = TExceptionRecord{};
-  ReportInProgress()->ActiveExceptionRecord = nullptr;
+  report.ActiveExceptionRecord = nullptr;
 }
 
 // ---- Report pipeline ----
@@ -610,11 +613,11 @@ bool DeliverReport(TReport& r, TObject* object, const TExceptionRecord* osRecord
   if (viaHelper) {
     // The helper copies, delivers and deletes the picture; this process only hands over.
     helperScreenshot = std::exchange(DeliveryFiles().Screenshot, std::string());
-    CheckAutoCrash();
+    CheckAutoCrash(r);
   } else {
     if (r.CopyToClipboardChosen) CopyTextToClipboard(r.BugReportText);
     if (send) StartSendReport(r);
-    if (!send || !(options.SendFlags & 0x80)) CheckAutoCrash();
+    if (!send || !(options.SendFlags & 0x80)) CheckAutoCrash(r);
   }
   return send;
 }
@@ -644,11 +647,9 @@ bool HandleReport(TReport& r, TObject* object, const TExceptionRecord* osRecord,
 
 }  // namespace
 
-uint8_t RunReportPipeline(TObject* object, uintptr_t address, bool isLanguageRaise, uint8_t handlerInfo,
+uint8_t RunReportPipeline(TReport& r, TObject* object, uintptr_t address, bool isLanguageRaise, uint8_t handlerInfo,
                           uintptr_t module, uint8_t kind, TExceptNotifyParams& params) {
   (void)isLanguageRaise;
-  // The report this run fills and hands to every stage; the watchdog and the exports see it too.
-  TReport& r = *ReportInProgress();
   uint8_t result = 0;
   r.ReportStartTime = Now();
   r.ReportedObject = object;
@@ -669,7 +670,8 @@ uint8_t RunReportPipeline(TObject* object, uintptr_t address, bool isLanguageRai
     if (choice.HandlerMode == 2) {
       r.PipelineStep = 4;
       const bool onlyProcedure = handlerInfo == 2;
-      frozen.Hold(*snapshot, params.ThreadId, !onlyProcedure);
+      frozen.Hold(*snapshot, params.ThreadId, !onlyProcedure,
+                  r.DialogKindInUse != 0 || (ReportOptions().SendFlags & 1));
       CollectCallStacks(r, object, address, params, *snapshot, frozen);
       frozen.ReleaseCaptured();
       r.PipelineStep = 5;
@@ -683,9 +685,9 @@ uint8_t RunReportPipeline(TObject* object, uintptr_t address, bool isLanguageRai
         frozen.Resume();
         r.PipelineStep = 17;
         if (viaHelper || !send || !(ReportOptions().SendFlags & 0x80)) r.CurrentCallStack.reset();
-        if (!r.PostActionRequested.load()) {
-          if (choice.ActionMode == 1) RequestCloseAction(1);
-          if (choice.ActionMode == 2) RequestCloseAction(2);
+        if (!ReportHistory().PostActionRequested.load()) {
+          if (choice.ActionMode == 1) RequestCloseAction(1, r);
+          if (choice.ActionMode == 2) RequestCloseAction(2, r);
         }
       }
       if (ReportOptions().BehaviourFlags & 0x80) result = 1;
@@ -695,7 +697,8 @@ uint8_t RunReportPipeline(TObject* object, uintptr_t address, bool isLanguageRai
     if (viaHelper) {
       frozen.Resume();
       EndReportWithHelper(r, send, params.EndsAfterReport, helperScreenshot);
-    } else if (handlerInfo != 2 && (!send || !(ReportOptions().SendFlags & 0x80)) && r.PostActionRequested.load()) {
+    } else if (handlerInfo != 2 && (!send || !(ReportOptions().SendFlags & 0x80)) &&
+               ReportHistory().PostActionRequested.load()) {
       frozen.Resume();
       RestartOrTerminate(ReportOptions().TerminateButtonAction == 2);
     }
@@ -766,11 +769,9 @@ bool ReportIsToBeSent(const TReport& report) {
   return !(report.SendChosen == 0 && options.DialogKind != 0);
 }
 
-void SetFilterMessage(const std::string& text) { Report().FilterMessageText = text; }
+void SetFilterMessage(TReport& report, const std::string& text) { report.FilterMessageText = text; }
 
-std::string GetReportMessage() {
-  return Report().FilterMessageText.empty() ? Report().LastMessageText : Report().FilterMessageText;
-}
+std::string GetReportMessage(const TReport& report) { return ReportMessageText(report); }
 
 // ---- Exception manager ----
 

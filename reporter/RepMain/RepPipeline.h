@@ -20,9 +20,10 @@
 uint8_t HandleReportedException(TObject* object, uintptr_t address, bool isLanguageRaise, uint8_t kind,
                                 uintptr_t module, uint8_t handlerInfo, TExceptNotifyParams params);
 uint8_t ExceptionManager(TObject* object, uintptr_t address, uint8_t kind, uintptr_t module);
-uint8_t RunReportPipeline(TObject* object, uintptr_t address, bool isLanguageRaise, uint8_t handlerInfo,
-                          uintptr_t module, uint8_t kind, TExceptNotifyParams& params);
-void ClearCurrentException();
+// Fills the report it is handed, from its capture to its delivery.
+uint8_t RunReportPipeline(TReport& report, TObject* object, uintptr_t address, bool isLanguageRaise,
+                          uint8_t handlerInfo, uintptr_t module, uint8_t kind, TExceptNotifyParams& params);
+void ClearCurrentException(TReport& report);
 // Exceptions handled by ordinary catch blocks, reported once per class and address per thread.
 bool IsNewHandledException(const TObject* object, uintptr_t address);
 void TagSafeCallException(TObject* object);
@@ -31,8 +32,8 @@ std::string GetFocusedControlClass();
 std::string GetFocusedControlText();
 void SetReportEnvironmentVariables(const TReport& report);
 bool ReportIsToBeSent(const TReport& report);
-void SetFilterMessage(const std::string& text);
-std::string GetReportMessage();
+void SetFilterMessage(TReport& report, const std::string& text);
+std::string GetReportMessage(const TReport& report);
 
 // The four upper-case hexadecimal digits of the CRC-16 of the texts and the line items of the
 // first thread of the call stack.

@@ -233,11 +233,10 @@ uint8_t ShownDetailLevels(const TZuroriZodModuleOptions& options) {
   return levels;
 }
 
-bool RequestCloseAction(uint8_t action) {
+bool RequestCloseAction(uint8_t action, const TReport& report) {
   if (!IsReporterRunning()) return false;
-  Report().PostActionRequested = 1;
-  TZuroriZodModuleOptions& options =
-      Report().ActiveExceptionRecord.load() ? ReportOptions() : CurrentZuroriZodOptions();
+  ReportHistory().PostActionRequested = 1;
+  TZuroriZodModuleOptions& options = report.ActiveExceptionRecord.load() ? ReportOptions() : CurrentZuroriZodOptions();
   options.Set(&TZuroriZodModuleOptions::TerminateButtonAction, action);
   return true;
 }

@@ -91,5 +91,7 @@ void PrepareModuleRecords(const std::function<bool()>& interrupted = {});
 TZuroriZodModuleOptions& CurrentZuroriZodOptions();
 // Detail levels of the call stack to show.
 uint8_t ShownDetailLevels(const TZuroriZodModuleOptions& options);
-// 1 terminate, 2 restart, after the report; false when the reporter does not run.
-bool RequestCloseAction(uint8_t action);
+// 1 terminate, 2 restart, after the report; false when the reporter does not run. The action
+// goes into the report's options while the report is active.
+struct TReport;
+bool RequestCloseAction(uint8_t action, const TReport& report);

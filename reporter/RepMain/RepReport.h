@@ -1,7 +1,9 @@
 // The report of one fault, from its capture to its delivery: the exception record and the call
 // stacks, what the filters, the dialogs and the user chose for it, and the texts built from
-// them. One report is in progress at a time (the general lock sees to it); the freeze watchdog
-// and the functions the other reporter copies call reach it through ReportInProgress().
+// them. The central handler makes one per fault and hands it to every stage; a send thread
+// keeps the report it sends. One report is in progress at a time (the general lock sees to
+// it); the freeze watchdog and the functions the other reporter copies call reach it through
+// ReportInProgress().
 #pragma once
 
 #include <atomic>
@@ -14,7 +16,7 @@
 #include "reporter/RepMain/RepExceptionRecord.h"
 #include "reporter/RepMain/RepRegistry.h"
 
-struct TReport {
+struct TReport : std::enable_shared_from_this<TReport> {
   TZuroriZodExceptionRecord CurrentExceptionRecord;
   std::atomic<TZuroriZodExceptionRecord*> ActiveExceptionRecord{nullptr};
   std::unique_ptr<TZuroriZodStackList> CurrentCallStack;
@@ -25,7 +27,6 @@ struct TReport {
   uint8_t DialogKindInUse = 0, FilterChoseDialog = 0;
   uint8_t ReporterHandles = 0, ActionAllowed = 0, SendChosen = 0, AttachScreenshotChosen = 0;
   uint8_t CopyToClipboardChosen = 0, ReportDialogCancelled = 0, DialogReshown = 0;
-  std::atomic<uint8_t> PostActionRequested{0};
   std::atomic<uint8_t> ReportRunsInline{0};
   std::atomic<uint8_t> DialogPainted{0};
   uint8_t RetryAction = 0, CloseDialogChosen = 0;
@@ -34,7 +35,10 @@ struct TReport {
   // report's windows.
   uint8_t NoWindowSystem = 0;
   std::string RequestedPassword;
-  std::unique_ptr<TStringList> CustomDataList, AttachedFilesList, CustomWebFieldsList;
+  // What the program's handlers add to this report: empty when the report starts.
+  std::unique_ptr<TStringList> CustomDataList = std::make_unique<TStringList>();
+  std::unique_ptr<TStringList> AttachedFilesList = std::make_unique<TStringList>();
+  std::unique_ptr<TStringList> CustomWebFieldsList = std::make_unique<TStringList>();
   // The texts of the last report, replaced by each BuildBugReportText: the header sections,
   // the tables, the assembler and CPU sections, and the introduction put in front of a report
   // written as plain output. BugReportText and BugReportTextCopy start equal; later steps
@@ -52,8 +56,10 @@ struct TReport {
 };
 
 // What outlives one report: how many reports ran (the last one's number) and how many run now,
-// the raise last reported, and the times of the repeated errors.
+// the raise last reported, the times of the repeated errors, and the request to restart or
+// end the program after a report, which the program may make between reports too.
 struct TReportHistory {
+  std::atomic<uint8_t> PostActionRequested{0};
   std::atomic<int32_t> ReportsInProgress{0};
   int32_t ReportCount = 0;
   uintptr_t LastReportedRaiseAddress = 0;
@@ -66,5 +72,28 @@ std::string ReportMessageText(const TReport& r);
 
 // The report in progress, or the last one; never null.
 TReport* ReportInProgress();
-// The same, for the callers not yet handed the report they work on.
+// The same, for the tests that set a report up by hand.
 TReport& Report();
+
+// A fresh report, the one in progress while this lives. A report made while another is in
+// progress (the reporter's own thread raising inside a report) hands that one back at its end;
+// any other stays the last report until the next one.
+class TReportInProgress {
+ public:
+  TReportInProgress();
+  ~TReportInProgress();
+  TReportInProgress(const TReportInProgress&) = delete;
+  TReportInProgress& operator=(const TReportInProgress&) = delete;
+
+  TReport& Report() const { return *FReport; }
+  // For the exception thread's run, which may outlive the raising thread's wait.
+  const std::shared_ptr<TReport>& Shared() const { return FReport; }
+
+ private:
+  std::shared_ptr<TReport> FReport, FOuter;
+};
+
+// At the reporter's start: an empty last report. At its end: what the last report holds on the
+// heap goes (the report itself stays, for the late readers of ReportInProgress()).
+void StartReports();
+void EndReports();

@@ -8,7 +8,6 @@
 #include "platform/user/CommCtrl.h"
 #include "platform/user/User.h"
 #include "reporter/RepMain/RepDialogs.h"
-#include "reporter/RepMain/RepReport.h"
 #include "reporter/RepMain/RepStartup.h"
 
 std::atomic<int32_t> SendProgressPosition{0};
@@ -21,7 +20,7 @@ std::string SendText(int32_t index) { return ReportOptions().GetExpandedText(ind
 
 void PumpMessages() {
   // An inline delivery owns its progress window: keep it painting and answering.
-  if (!ProgressWindow() || !Report().ReportRunsInline) return;
+  if (!ProgressWindow() || !ReporterDialogs().SendDialogInline) return;
   try {
     MSG msg;
     while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {

@@ -79,11 +79,8 @@ void MakeReportState() {
   s.Modules = std::make_unique<TZuroriZodModulesList>();
   s.Processes = std::make_unique<TZuroriZodProcessesList>();
   s.ReportOptions = std::make_unique<TZuroriZodModuleOptionsEx>("");
-  TReport& r = Report();
   ReportHistory().RepeatedErrorTimes = std::make_unique<TStringList>();
-  r.CustomDataList = std::make_unique<TStringList>();
-  r.AttachedFilesList = std::make_unique<TStringList>();
-  r.CustomWebFieldsList = std::make_unique<TStringList>();
+  StartReports();
 }
 
 // The registries with this module's entry, the report's options and lists, and the thread
@@ -104,11 +101,8 @@ void MakeRegistriesAndLists(uint32_t mainThreadId) {
 
 void ReporterInitialize() {
   TStartupState& s = State();
-  TReport& r = *ReportInProgress();
   SetInternalErrorHandler(ReportInternalFailure);
-  r.PostActionRequested = 0;
-  r.ReportRunsInline = 0;
-  r.DialogPainted = 0;
+  ReportHistory().PostActionRequested = 0;
   CallbacksSuppressed = 0;
   s.StartupFolder = GetCurrentDir();
   const uintptr_t own = ReporterModuleHandle();
@@ -179,13 +173,8 @@ void ReporterFinalize() {
   StopReporterHelper();
   // The report's files are gone by now: their folder goes too.
   RemoveReportTempFolder();
-  TReport& r = Report();
-  r.CurrentCallStack.reset();
+  EndReports();
   ReportHistory().RepeatedErrorTimes.reset();
-  r.CustomDataList.reset();
-  r.AttachedFilesList.reset();
-  r.CustomWebFieldsList.reset();
-  r.CurrentExceptionRecord = TZuroriZodExceptionRecord{};
   s.Threads.reset();
   if (LeakTrackerEnabled()) SaveOptionsForLeakReport();
   s.Modules.reset();

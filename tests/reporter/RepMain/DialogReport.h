@@ -26,7 +26,7 @@ inline void PrepareDialogReport(uint8_t kind, RECT workArea) {
   r.DialogKindInUse = kind;
   r.SendChosen = 1;
   r.ReportDialogCancelled = 0;
-  r.PostActionRequested = 0;
+  ReportHistory().PostActionRequested = 0;
   ReportHistory().ReportCount = 1;
   r.ReportRunsInline = 0;
   r.LastMessageText = "Access violation at address 0040 in module 'wave'.";

@@ -179,7 +179,7 @@ TEST_F(ReportDialogs, ClassicDialogResultsRowByRow) {
     EXPECT_EQ(r.DialogKindInUse, c.kind) << c.name;
     EXPECT_EQ(r.SendChosen, c.send) << c.name;
     EXPECT_EQ(r.ReportDialogCancelled, c.cancelled) << c.name;
-    EXPECT_EQ(r.PostActionRequested.load(), c.postAction) << c.name;
+    EXPECT_EQ(ReportHistory().PostActionRequested.load(), c.postAction) << c.name;
     EXPECT_FALSE(ReporterDialogs().DialogFailed.load()) << c.name;
   }
 }
@@ -462,7 +462,7 @@ TEST_F(ReportDialogs, DetailedTerminateOrRestartOnlyAboveTheThresholdAndItsClick
       Click(dialog, c.shown ? 103 : 102);
     });
     EXPECT_EQ(Report().DialogKindInUse, 0);
-    EXPECT_EQ(Report().PostActionRequested.load(), c.shown ? 1 : 0) << c.reportCount;
+    EXPECT_EQ(ReportHistory().PostActionRequested.load(), c.shown ? 1 : 0) << c.reportCount;
   }
 }
 

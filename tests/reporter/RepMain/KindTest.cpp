@@ -44,9 +44,10 @@ TEST(WebErrorPage, CgiAnswersStatus500WithMessageAndBugIdOnly) {
   ReportOptions().WebPageTemplate = "<html><body><%html_tag%></body></html>";
   Report().LastMessageText = "Division <by> zero";
   Report().ExceptionId = "1A2B";
+  Report().BugReportText = "Introduction\r\nthe whole report with secrets";
   ConsoleProgram = true;
   setenv("REQUEST_METHOD", "GET", 1);
-  ShowWebErrorPage("Introduction\r\nthe whole report with secrets");
+  ShowWebErrorPage(Report());
   unsetenv("REQUEST_METHOD");
   ConsoleProgram = false;
   WebPageOutput = saved;

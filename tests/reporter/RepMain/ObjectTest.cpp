@@ -17,6 +17,7 @@
 #include "platform/user/User.h"
 #include "reporter/RepMain.h"
 #include "tests/TestFiles.h"
+#include "tests/reporter/RepMain/ClipboardText.h"
 
 // An exception class of the program, derived from one of the class library.
 DECLARE_EXCEPTION(EMyConvertError, EConvertError)
@@ -147,21 +148,6 @@ TEST(ReportTexts, ElapsedTime) {
   EXPECT_EQ(PluralUnit("day", 2), "days");
   EXPECT_EQ(PluralUnit("day", 1), "day");
 }
-
-namespace {
-
-// The clipboard's text, read as another program would; empty when it holds none.
-std::string ClipboardText() {
-  if (!OpenClipboard(nullptr)) return "<clipboard left open>";
-  const auto block = static_cast<HGLOBAL>(GetClipboardData(CF_TEXT));
-  const auto* text = block ? static_cast<const char*>(GlobalLock(block)) : nullptr;
-  std::string result = text ? text : "";
-  if (text) GlobalUnlock(block);
-  CloseClipboard();
-  return result;
-}
-
-}  // namespace
 
 // The user's clipboard is only touched for a text to put there, and is free again afterwards.
 TEST(ReportTexts, AReportTextGoesToTheClipboardAndAnEmptyOneLeavesItAlone) {

@@ -34,6 +34,7 @@
 #include "reporter/RepMain.h"
 #include "tests/TestFiles.h"
 #include "tests/reporter/MailServers.h"
+#include "tests/reporter/RepMain/ClipboardText.h"
 #include "tests/reporter/RepMain/RaisingWindow.h"
 
 namespace {
@@ -82,6 +83,37 @@ TEST_F(RunningReporter, AReportRunsItsEventsWithAFourDigitBugId) {
   EXPECT_EQ(id.find_first_not_of("0123456789ABCDEF"), std::string::npos) << id;
   EXPECT_EQ(Seen[1], "custom data");
   EXPECT_EQ(ReportHistory().ReportCount, before + 1);
+}
+
+// Each fault gets a report of its own: a choice the user made in the last report's dialog (a
+// copy to the clipboard) is not made again for the next one, which shows no dialog.
+TEST_F(RunningReporter, AChoiceMadeForOneReportIsNotMadeAgainForTheNext) {
+  MSG message;
+  PeekMessage(&message, nullptr, 0, 0, PM_REMOVE);  // starts the window system, which holds the clipboard
+  ReportConvertError();
+  CopyTextToClipboard("the user's own text");
+  Report().CopyToClipboardChosen = 1;
+  ReportConvertError();
+  EXPECT_EQ(ClipboardText(), "the user's own text");
+  EXPECT_EQ(Report().CopyToClipboardChosen, 0);
+}
+
+// A report made while another is in progress (the reporter's own thread raising inside a
+// report) hands that one back at its end; a report made alone stays the last one.
+TEST(ReportInProgress, AnInnerReportHandsTheOuterOneBackAndTheLastOneStays) {
+  const TReport* outer = nullptr;
+  {
+    const TReportInProgress first;
+    outer = &first.Report();
+    EXPECT_EQ(ReportInProgress(), outer);
+    {
+      const TReportInProgress inner;
+      EXPECT_NE(&inner.Report(), outer);
+      EXPECT_EQ(ReportInProgress(), &inner.Report());
+    }
+    EXPECT_EQ(ReportInProgress(), outer);
+  }
+  EXPECT_EQ(ReportInProgress(), outer);
 }
 
 // The address space set aside while no report runs is given back for the report, so that a
