@@ -1,5 +1,5 @@
 // Reads any bytes as the text of a skin over the reference skin's pictures and paints skinned
-// controls from it at sizes the input picks (0, negative, 1024 or small): no description,
+// controls from it at sizes the input picks (0, negative, 600 or small): no description,
 // however wrong its kind or numbers, may fault, hang or read outside a picture. Built twice: as
 // fuzz_skin_controls, every control of the dialogs; as fuzz_skin_views (TARVOLIN_FUZZ_VIEWS),
 // the tool bar, the list and combo boxes with their lists, and the report and tree views with
@@ -22,8 +22,8 @@ namespace {
 
 // The large side is taller than any skin picture (531 px), yet leaves the score of controls painted
 // several times each well inside the time one input may take (at 2048, a strip 4 px wide took
-// 0.7 s alone).
-constexpr int32_t kLarge = 1024;
+// 0.7 s alone; at 1024, a skin of four pictures took 0.7-1.0 s, and 0.57 s at 600).
+constexpr int32_t kLarge = 600;
 
 #ifdef TARVOLIN_FUZZ_VIEWS
 constexpr bool kViews = true;
