@@ -5,6 +5,7 @@
 // TProbes does not exist, so the program neither holds nor reads a probe.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #ifdef TARVOLIN_PROBES
@@ -28,9 +29,16 @@ struct TProbes {
   // The conversions of a block's box values to pixels worked out, not taken from the last one,
   // on the calling thread.
   static inline thread_local uint64_t BoxConversions = 0;
+  // The tests of one pointer, the one a test watches, for a sound object (TV_PROBE_OBJECT_CHECK);
+  // one count for the whole process, since a report passes from thread to thread.
+  static inline std::atomic<const void*> WatchedObject{nullptr};
+  static inline std::atomic<uint64_t> WatchedObjectChecks{0};
 };
 #define TV_PROBE(name, count) static_cast<void>(::TProbes::name += (count))
+#define TV_PROBE_OBJECT_CHECK(object) \
+  static_cast<void>((object) == ::TProbes::WatchedObject.load() && ++::TProbes::WatchedObjectChecks)
 #else
 // The count is type-checked but never evaluated.
 #define TV_PROBE(name, count) static_cast<void>(sizeof(count))
+#define TV_PROBE_OBJECT_CHECK(object) static_cast<void>(sizeof(object))
 #endif

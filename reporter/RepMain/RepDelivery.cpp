@@ -315,7 +315,7 @@ TReportLock::~TReportLock() { --tReportLockDepth; }
 
 void TSendThread::KeepRaisingThreadData() {
   CloneExceptionRecord(FReport->CurrentExceptionRecord, FClone);
-  FReport->ReportedObject = FClone.Object.get();
+  FReport->ReportedObject = TCheckedObject(FClone.Object.get());
 }
 
 void TSendThread::Execute() {
@@ -330,7 +330,7 @@ void TSendThread::Execute() {
     } catch (...) {
       ReportInternalFailure("TSendThread");
     }
-    if (FClone.Object && FReport->ReportedObject == FClone.Object.get()) FReport->ReportedObject = nullptr;
+    if (FClone.Object && FReport->ReportedObject.Get() == FClone.Object.get()) FReport->ReportedObject = {};
     FreeClonedException(FReport->CurrentExceptionRecord, FClone);
   });
   try {

@@ -185,7 +185,7 @@ void OnGeneralRaise(uint32_t code, uint32_t flags, uint32_t count, uintptr_t hoo
   ForwardGeneralRaise(code, flags, count, hookEntryStackPointer, arguments);
 }
 
-bool IsLanguageException(const TObject* object) { return !ObjectInheritsFromName(object, "EExternal"); }
+bool IsLanguageException(const TCheckedObject& object) { return !object.InheritsFrom("EExternal"); }
 
 std::shared_ptr<std::vector<uint8_t>> TakeStackCopy(uint32_t threadId, uintptr_t raiseAddress) {
   TStackCopyState& state = StackCopyState();

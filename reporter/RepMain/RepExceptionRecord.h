@@ -13,6 +13,7 @@
 #include "platform/runtime/Object.h"
 #include "platform/runtime/RuntimeHooks.h"
 #include "reporter/RepCore.h"
+#include "reporter/RepMain/RepObjects.h"
 #include "reporter/RepMain/RepRegistry.h"
 
 // ---- The exception of a report ----
@@ -119,7 +120,7 @@ void OnRaiseNotify(TObject* object, uintptr_t address, bool isLanguageRaise, boo
 // copy of its stack, without the raise's own processing.
 void OnGeneralRaise(uint32_t code, uint32_t flags, uint32_t count, uintptr_t hookEntryStackPointer,
                     const uintptr_t* arguments);
-bool IsLanguageException(const TObject* object);
+bool IsLanguageException(const TCheckedObject& object);
 TObject* RecordedException();
 uintptr_t RecordedAddress();
 TObject* LastRecordedException();

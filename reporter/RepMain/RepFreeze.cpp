@@ -161,7 +161,7 @@ void ReportFrozenMainThread() {
   // The spinning thread stays parked while its report is made, which it would otherwise
   // compete with for the processor; the report lets it go once the report is kept.
   params.RaisingThreadHeld = true;
-  HandleReportedException(&frozen, context.Rip, false, 1, ReporterModuleHandle(), 0, params);
+  HandleReportedException(TCheckedObject(&frozen), context.Rip, false, 1, ReporterModuleHandle(), 0, params);
   // A report that did not run has not let it go.
   ResumeThread(main);
 }

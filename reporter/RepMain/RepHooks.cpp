@@ -74,9 +74,10 @@ void OnCatchEnd(void* value, const std::type_info* type, bool rethrown) {
   try {
     AdoptSynchronizedRaise(value);
     std::unique_ptr<TObject> made;
-    TObject* object = ReportObjectOf(value, type, made);
+    TObject* raised = ReportObjectOf(value, type, made);
+    const TCheckedObject object(raised);
     const uintptr_t address = ThrowAddressOf(value);
-    if (object && IsNewHandledException(object, address)) {
+    if (raised && IsNewHandledException(object, address)) {
       // The frames are gone by now; the copy taken at the throw stands for them.
       TExceptNotifyParams params;
       params.Handled = 1;
@@ -97,10 +98,11 @@ void ReportUncaught(const TUncaughtInfo& info) {
   // A synchronized method's exception left its frames behind on the thread that ran it.
   const bool synchronized = AdoptSynchronizedRaise(info.Object);
   std::unique_ptr<TObject> made;
-  TObject* object = ReportObjectOf(info.Object, info.Type, made);
+  TObject* raised = ReportObjectOf(info.Object, info.Type, made);
+  const TCheckedObject object(raised);
   const uintptr_t address = ThrowAddressOf(info.Object);
   if (address != 0 && address == ReportHistory().LastReportedRaiseAddress) return;
-  if (object && !IsReportableObject(object)) return;
+  if (raised && !object.Reportable()) return;
   TExceptNotifyParams params;
   if (!info.FramesIntact || synchronized) params.StackBytes = TakeStackCopy(GetCurrentThreadId(), address);
   HandleReportedException(object, address, IsLanguageException(object), 0, ReporterModuleHandle(), 0, params);
@@ -266,7 +268,8 @@ void ReportFaultOnExceptionThread(TFaultRecord& fault) {
       params.ThreadId = fault.ThreadId;
       params.RaisingThreadRuns = false;
       params.EndsAfterReport = true;
-      HandleReportedException(object.get(), fault.Context.Rip, false, 0, ReporterModuleHandle(), 0, params);
+      HandleReportedException(TCheckedObject(object.get()), fault.Context.Rip, false, 0, ReporterModuleHandle(), 0,
+                              params);
     }
   } catch (...) {
     // the process ends by the signal in any case

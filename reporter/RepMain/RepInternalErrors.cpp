@@ -137,7 +137,7 @@ void ReportInternalFailure(const std::string& section) {
   const std::string text = "Version   : 6.0.20\r\nDate      : " + Rfc822DateText(Now()) +
                            "\r\nOS        : " + OsTypeText() + "\r\nRAD       : GCC " + __VERSION__ +
                            "\r\nDump      : " + DumpText(address) + "\r\nSection   : " + section +
-                           "\r\nLastExcept: " + ClassNameOf(ReportInProgress()->ReportedObject) +
+                           "\r\nLastExcept: " + ReportInProgress()->ReportedObject.ClassName() +
                            "\r\nAddress   : " + AddressLineText(address) + "\r\nException : " + className +
                            "\r\nMessage   : " + message + "\r\nCall Stack: " + InternalCallStackText();
   std::string fileName = ChangeFileExt(ProgramFileName(), ".log");

@@ -123,8 +123,8 @@ void ShowLeaks() {
   // when the user asks for that.
   params.RaisingThreadRuns = false;
   params.EndsAfterReport = true;
-  HandleReportedException(&leak, t.Address == ~uintptr_t(0) ? 0 : t.Address, false, 0, ReporterModuleHandle(), 0,
-                          params);
+  HandleReportedException(TCheckedObject(&leak), t.Address == ~uintptr_t(0) ? 0 : t.Address, false, 0,
+                          ReporterModuleHandle(), 0, params);
 }
 
 void Internal_ShowLeaks() {
@@ -157,7 +157,7 @@ void ReportBlockError(int32_t text, uintptr_t returnAddress) {
   TExceptNotifyParams params;
   params.StackPointer = CallerStackPosition();
   params.StackTop = GetThreadStackBounds().Top;
-  HandleReportedException(&error, site, false, 0, ReporterModuleHandle(), 0, params);
+  HandleReportedException(TCheckedObject(&error), site, false, 0, ReporterModuleHandle(), 0, params);
 }
 
 void RaiseMemoryOverrun(uintptr_t returnAddress) { ReportBlockError<EMemoryOverrun>(155, returnAddress); }

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/runtime/SysUtils.h"
+#include "platform/runtime/TestProbes.h"
 #include "platform/runtime/TypeInfo.h"
 #include "reporter/RepMain/RepExceptionRecord.h"
 
@@ -66,6 +67,7 @@ bool KnownValidTable(uintptr_t table) {
 // An object is plausible when its virtual table names a type record of the runtime whose
 // ancestry, read and not called, holds TObject; only then is its own class record asked for.
 bool IsValidObject(const TObject* object) {
+  TV_PROBE_OBJECT_CHECK(object);
   uintptr_t table = 0;
   const auto address = reinterpret_cast<uintptr_t>(object);
   if (!address || address % alignof(void*) != 0 || !CopyMemorySafely(object, &table, sizeof table) || !table)
@@ -80,6 +82,8 @@ bool IsValidObject(const TObject* object) {
 }
 
 std::string ClassNameOf(const TObject* object) { return IsValidObject(object) ? object->ClassName() : ""; }
+
+TCheckedObject::TCheckedObject(TObject* object) : FObject(IsValidObject(object) ? object : nullptr) {}
 
 namespace {
 
@@ -147,19 +151,30 @@ bool FilterMatches(const TObject* object, const TZuroriZodExceptionFilter& filte
   return ValidObjectMatches(object, IsValidObject(object), filter, handled);
 }
 
-// The object is tested once for all filters.
-int32_t MatchFilter(const TObject* object, const TZuroriZodModuleOptions& options, bool handled) {
+namespace {
+
+int32_t MatchFilterOf(const TObject* object, bool valid, const TZuroriZodModuleOptions& options, bool handled) {
   const TZuroriZodExceptionsFilters& filters = options.Filters();
-  const bool valid = IsValidObject(object);
   for (int32_t i = 0; i < filters.Count(); ++i)
     if (filters.Items(i).Enabled && ValidObjectMatches(object, valid, filters.Items(i), handled)) return i;
   return -1;
 }
 
+}  // namespace
+
+// The object is tested once for all filters.
+int32_t MatchFilter(const TObject* object, const TZuroriZodModuleOptions& options, bool handled) {
+  return MatchFilterOf(object, IsValidObject(object), options, handled);
+}
+
+int32_t MatchFilter(const TCheckedObject& object, const TZuroriZodModuleOptions& options, bool handled) {
+  return MatchFilterOf(object.Get(), static_cast<bool>(object), options, handled);
+}
+
 // ---- Object records ----
 
-void RecordLastReported(const TObject* object, uintptr_t address) {
-  ThreadRaiseState().LastReportedClassName = ClassNameOf(object).substr(0, 64);
+void RecordLastReported(const TCheckedObject& object, uintptr_t address) {
+  ThreadRaiseState().LastReportedClassName = object.ClassName().substr(0, 64);
   ThreadRaiseState().LastReportedAddress = address;
 }
 

@@ -40,12 +40,35 @@ bool InheritsFromAnyClass(const TObject* object, const std::vector<const TClassI
 bool IsReportableObject(const TObject* object);
 bool ParentsListContains(const std::string& name, const TStrings& list);
 bool FilterMatches(const TObject* object, const TZuroriZodExceptionFilter& filter, bool handled);
+
+// An exception object checked once, where a report takes it: it holds the object when the
+// object is valid and nothing otherwise, so that the report's stages ask what it is without
+// testing the pointer again.
+class TCheckedObject {
+ public:
+  TCheckedObject() = default;
+  explicit TCheckedObject(TObject* object);
+  // The object, null when it was not valid.
+  TObject* Get() const { return FObject; }
+  explicit operator bool() const { return FObject != nullptr; }
+  // The object as an exception of the class library; null for another object.
+  Exception* AsException() const { return dynamic_cast<Exception*>(FObject); }
+  bool InheritsFrom(const std::string& name) const { return ObjectInheritsFromNameUnchecked(FObject, name); }
+  // Valid and not an abort, which is never reported.
+  bool Reportable() const { return FObject && !InheritsFrom("EAbort"); }
+  std::string ClassName() const { return FObject ? FObject->ClassName() : ""; }
+
+ private:
+  TObject* FObject = nullptr;
+};
+
 // The index of the first enabled filter that matches, -1 when none does.
 int32_t MatchFilter(const TObject* object, const TZuroriZodModuleOptions& options, bool handled);
+int32_t MatchFilter(const TCheckedObject& object, const TZuroriZodModuleOptions& options, bool handled);
 
 // ---- Object records ----
 
-void RecordLastReported(const TObject* object, uintptr_t address);
+void RecordLastReported(const TCheckedObject& object, uintptr_t address);
 size_t InstanceSizeOf(const TObject* object);
 // A copy of the object that its owner's end cannot touch: a new object of the same class with
 // the same fields. Null for an object that is not valid and for a class that cannot be copied

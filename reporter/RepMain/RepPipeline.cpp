@@ -282,7 +282,8 @@ struct TFilterChoice {
   uint8_t HandlerMode = 2, ActionMode = 0;
 };
 
-TFilterChoice ApplyFilters(TReport& r, TObject* object, uint8_t handlerInfo, const TExceptNotifyParams& params) {
+TFilterChoice ApplyFilters(TReport& r, const TCheckedObject& object, uint8_t handlerInfo,
+                           const TExceptNotifyParams& params) {
   TFilterChoice choice;
   r.FilterMessageText.clear();
   r.DialogKindInUse = ReportOptions().DialogKind;
@@ -305,7 +306,7 @@ TFilterChoice ApplyFilters(TReport& r, TObject* object, uint8_t handlerInfo, con
 }
 
 // The raising thread's own creation stack, and then the other threads.
-void CollectCallStacks(TReport& r, TObject* object, uintptr_t address, TExceptNotifyParams& params,
+void CollectCallStacks(TReport& r, const TCheckedObject& object, uintptr_t address, TExceptNotifyParams& params,
                        TZuroriZodThreadsList& snapshot, const THeldThreads& held) {
   r.CurrentCallStack.reset();
   if (params.CallStack) {
@@ -354,9 +355,9 @@ void RestoreMainWindow() {
 
 // ---- Central handler ----
 
-uint8_t HandleReportedException(TObject* object, uintptr_t address, bool isLanguageRaise, uint8_t kind,
+uint8_t HandleReportedException(const TCheckedObject& object, uintptr_t address, bool isLanguageRaise, uint8_t kind,
                                 uintptr_t module, uint8_t handlerInfo, TExceptNotifyParams params) {
-  if (!IsReporterRunning() || ObjectInheritsFromName(object, "EAbort")) return 1;
+  if (!IsReporterRunning() || object.InheritsFrom("EAbort")) return 1;
   // The freeze watchdog, a library's start and the leak report run their reports here, in
   // threads whose blocks the tracker counts: what a report keeps is still not the program's.
   const TUntrackedScope reporterOwn;
@@ -365,7 +366,7 @@ uint8_t HandleReportedException(TObject* object, uintptr_t address, bool isLangu
     ~TTakeReserveAgain() { ReserveOutOfMemoryBlock(); }
   } reserveAgain;
   const uint16_t previous = ReportOptions().BehaviourFlags;
-  bool pump = !(ObjectInheritsFromName(object, "EStackOverflow") || ((previous & 1) && !(previous & 2)));
+  bool pump = !(object.InheritsFrom("EStackOverflow") || ((previous & 1) && !(previous & 2)));
   const TReportLock general;
   ++ReportHistory().ReportsInProgress;
   struct TDone {
@@ -392,8 +393,7 @@ uint8_t HandleReportedException(TObject* object, uintptr_t address, bool isLangu
   // A library inside its own start or end runs under the loader's lock, which the exception
   // thread would wait for: its report runs here.
   const bool libraryPhase = IsDllModule(ReporterModuleHandle()) && (UnitsInitializing() || UnitsFinalizing());
-  if (ObjectInheritsFromName(object, "EMemoryLeak") || IsReporterThread(self) || !ExceptionThreadRuns() ||
-      libraryPhase) {
+  if (object.InheritsFrom("EMemoryLeak") || IsReporterThread(self) || !ExceptionThreadRuns() || libraryPhase) {
     report.ReportRunsInline = 1;
     const TInlineReport inlineReport;
     if (!params.StackPointer && !params.StackBytes) params.StackPointer = raise.RaiseStackPointer;
@@ -457,14 +457,14 @@ void ClearCurrentException(TReport& report) {
 namespace {
 
 // The report's record and the options in force: those of the module the exception belongs to.
-void TakeReportOptions(TReport& r, TObject* object, uintptr_t address, uintptr_t module,
+void TakeReportOptions(TReport& r, const TCheckedObject& object, uintptr_t address, uintptr_t module,
                        const TExceptNotifyParams& params) {
   if (address) ReportHistory().LastReportedRaiseAddress = address;
   RefreshModuleInfo();
   const uintptr_t fallback = module == ReporterModuleHandle() ? MainModuleHandle() : ReporterModuleHandle();
   r.CurrentExceptionRecord = TZuroriZodExceptionRecord{};
   r.CurrentExceptionRecord.ExceptionAddress = address;
-  r.CurrentExceptionRecord.ExceptionObject = object;
+  r.CurrentExceptionRecord.ExceptionObject = object.Get();
   r.CurrentExceptionRecord.ThreadId = params.ThreadId;
   TZuroriZodModuleInfo* info = ChooseReportModule(r, address, module, fallback);
   if (info && info->Options) {
@@ -598,7 +598,7 @@ void ShowReportWindows(TReport& r, bool viaHelper) {
 // The screenshot's file, the clipboard and the sending, or all of it handed to the helper;
 // returns whether the report is sent. A tracker files the exception's type and message as the
 // report's header shows them (the system's record makes a fault's message).
-bool DeliverReport(TReport& r, TObject* object, const TExceptionRecord* osRecord, bool viaHelper,
+bool DeliverReport(TReport& r, const TCheckedObject& object, const TExceptionRecord* osRecord, bool viaHelper,
                    std::string& helperScreenshot) {
   const TZuroriZodModuleOptions& options = ReportOptions();
   if (ReportIsToBeSent(r)) {
@@ -624,15 +624,15 @@ bool DeliverReport(TReport& r, TObject* object, const TExceptionRecord* osRecord
 
 // The report the reporter handles: counted, stored, shown and delivered; returns whether it is
 // sent. A raising thread held for the report goes on once the report is kept.
-bool HandleReport(TReport& r, TObject* object, const TExceptionRecord* osRecord, bool viaHelper,
+bool HandleReport(TReport& r, const TCheckedObject& object, const TExceptionRecord* osRecord, bool viaHelper,
                   std::string& helperScreenshot, THeldThreads& held) {
   const TZuroriZodModuleOptions& options = ReportOptions();
   RecordRepeatAndCustomData(r);
   r.PipelineStep = 9;
   ++ReportHistory().ReportCount;
   r.PipelineStep = 10;
-  const auto* exception = dynamic_cast<const Exception*>(object);
-  r.LastMessageText = PrintableText(IsValidObject(object) && exception ? exception->Message() : "");
+  const Exception* exception = object.AsException();
+  r.LastMessageText = PrintableText(exception ? exception->Message() : "");
   r.PipelineStep = 15;
   const std::string logged = KeepReportInLog(r);
   held.ReleaseRaising();
@@ -647,8 +647,8 @@ bool HandleReport(TReport& r, TObject* object, const TExceptionRecord* osRecord,
 
 }  // namespace
 
-uint8_t RunReportPipeline(TReport& r, TObject* object, uintptr_t address, bool isLanguageRaise, uint8_t handlerInfo,
-                          uintptr_t module, uint8_t kind, TExceptNotifyParams& params) {
+uint8_t RunReportPipeline(TReport& r, const TCheckedObject& object, uintptr_t address, bool isLanguageRaise,
+                          uint8_t handlerInfo, uintptr_t module, uint8_t kind, TExceptNotifyParams& params) {
   (void)isLanguageRaise;
   uint8_t result = 0;
   r.ReportStartTime = Now();
@@ -713,15 +713,15 @@ uint8_t RunReportPipeline(TReport& r, TObject* object, uintptr_t address, bool i
 
 // ---- Pieces of the pipeline ----
 
-void TagSafeCallException(TObject* object) {
-  auto* exception = dynamic_cast<Exception*>(IsValidObject(object) ? object : nullptr);
+void TagSafeCallException(const TCheckedObject& object) {
+  Exception* exception = object.AsException();
   if (exception && exception->Message().find("[SafeCall Exception]: ") == std::string::npos)
     exception->SetMessage("[SafeCall Exception]: " + exception->Message());
 }
 
-bool IsIgnoredSafeCallException(const TObject* object) {
+bool IsIgnoredSafeCallException(const TCheckedObject& object) {
   if (CurrentZuroriZodOptions().BehaviourFlags & (1u << 6)) return false;
-  const auto* exception = dynamic_cast<const Exception*>(IsValidObject(object) ? object : nullptr);
+  const Exception* exception = object.AsException();
   return exception && exception->Message().starts_with("[SafeCall Exception]: ");
 }
 
@@ -753,8 +753,7 @@ void SetReportEnvironmentVariables(const TReport& r) {
   };
   setModule("Main", GetModuleInfo(MainModuleHandle()));
   setModule("Except", GetModuleInfoOfAddress(r.CurrentExceptionRecord.ExceptionAddress));
-  const auto* exception = dynamic_cast<const Exception*>(
-      IsValidObject(r.CurrentExceptionRecord.ExceptionObject) ? r.CurrentExceptionRecord.ExceptionObject : nullptr);
+  const Exception* exception = r.RecordObject().AsException();
   std::string message = exception ? exception->Message() : "Unknown error message.";
   if (exception && !message.ends_with(".")) message += ".";
   SetEnvironmentVariable("_ExceptMsg", message);
@@ -780,11 +779,14 @@ uint8_t ExceptionManager(TObject* object, uintptr_t address, uint8_t kind, uintp
   // A library's copy hands the exception to the main module's, which reports for the process.
   if (uint8_t forwarded = 1; ForwardExceptionManager(object, address, kind, forwarded)) return forwarded;
   if (!IsReportingEnabled() || !IsThreadNotExcluded(GetCurrentThreadId())) return 1;
-  if (!IsReportableObject(object) && !IsReportableObject(RecordedException())) return 1;
-  if (!IsValidObject(object)) {
-    object = RecordedException();
+  // The object is checked here once; in place of one that is no object stands the module's
+  // own last raise. An abort is never reported.
+  TCheckedObject checked(object);
+  if (!checked) {
+    checked = TCheckedObject(RecordedException());
     address = LastRecordedAddress();
   }
+  if (!checked.Reportable()) return 1;
   TExceptNotifyParams params;
   params.StackBytes = TakeStackCopy(GetCurrentThreadId(), address);
   // Without the copy of its raise only the present stack remains.
@@ -792,14 +794,14 @@ uint8_t ExceptionManager(TObject* object, uintptr_t address, uint8_t kind, uintp
   // The raising module knows whether its last raise was the language's.
   bool isLanguageRaise = RecordedIsLanguageRaise();
   AskLastNativeException(address, isLanguageRaise);
-  return HandleReportedException(object, address, isLanguageRaise, kind, module, 0, params);
+  return HandleReportedException(checked, address, isLanguageRaise, kind, module, 0, params);
 }
 
-bool IsNewHandledException(const TObject* object, uintptr_t address) {
+bool IsNewHandledException(const TCheckedObject& object, uintptr_t address) {
   if (!(CurrentZuroriZodOptions().BehaviourFlags & (1u << 8)) || !IsReportingEnabled() ||
       !IsThreadNotExcluded(GetCurrentThreadId()))
     return false;
-  return ClassNameOf(object).substr(0, 64) != ThreadRaiseState().LastReportedClassName ||
+  return object.ClassName().substr(0, 64) != ThreadRaiseState().LastReportedClassName ||
          address != ThreadRaiseState().LastReportedAddress;
 }
 

@@ -17,17 +17,17 @@
 // 1 when the class library's own handling is to run after the reporter, 0 when the reporter
 // has dealt with the exception. Kind 0: a thread, or a handled exception; 1: the application's
 // handler. Handler information 0 none, 1 a safecall handler, 2 a thread procedure's catch-all.
-uint8_t HandleReportedException(TObject* object, uintptr_t address, bool isLanguageRaise, uint8_t kind,
+uint8_t HandleReportedException(const TCheckedObject& object, uintptr_t address, bool isLanguageRaise, uint8_t kind,
                                 uintptr_t module, uint8_t handlerInfo, TExceptNotifyParams params);
 uint8_t ExceptionManager(TObject* object, uintptr_t address, uint8_t kind, uintptr_t module);
 // Fills the report it is handed, from its capture to its delivery.
-uint8_t RunReportPipeline(TReport& report, TObject* object, uintptr_t address, bool isLanguageRaise,
+uint8_t RunReportPipeline(TReport& report, const TCheckedObject& object, uintptr_t address, bool isLanguageRaise,
                           uint8_t handlerInfo, uintptr_t module, uint8_t kind, TExceptNotifyParams& params);
 void ClearCurrentException(TReport& report);
 // Exceptions handled by ordinary catch blocks, reported once per class and address per thread.
-bool IsNewHandledException(const TObject* object, uintptr_t address);
-void TagSafeCallException(TObject* object);
-bool IsIgnoredSafeCallException(const TObject* object);
+bool IsNewHandledException(const TCheckedObject& object, uintptr_t address);
+void TagSafeCallException(const TCheckedObject& object);
+bool IsIgnoredSafeCallException(const TCheckedObject& object);
 std::string GetFocusedControlClass();
 std::string GetFocusedControlText();
 void SetReportEnvironmentVariables(const TReport& report);

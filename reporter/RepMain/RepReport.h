@@ -14,6 +14,7 @@
 #include "platform/runtime/Lists.h"
 #include "platform/runtime/Object.h"
 #include "reporter/RepMain/RepExceptionRecord.h"
+#include "reporter/RepMain/RepObjects.h"
 #include "reporter/RepMain/RepRegistry.h"
 
 struct TReport : std::enable_shared_from_this<TReport> {
@@ -23,7 +24,14 @@ struct TReport : std::enable_shared_from_this<TReport> {
   std::string BugReportText, ExceptionId, LastMessageText, FilterMessageText;
   std::atomic<int32_t> PipelineStep{0};
   double ReportStartTime = 0;
-  TObject* ReportedObject = nullptr;
+  // The exception object as the report took it, checked there once.
+  TCheckedObject ReportedObject;
+  // The record's object: the one checked when the report took it, checked again only when an
+  // event put another in its place.
+  TCheckedObject RecordObject() const {
+    TObject* object = CurrentExceptionRecord.ExceptionObject;
+    return object == ReportedObject.Get() ? ReportedObject : TCheckedObject(object);
+  }
   uint8_t DialogKindInUse = 0, FilterChoseDialog = 0;
   uint8_t ReporterHandles = 0, ActionAllowed = 0, SendChosen = 0, AttachScreenshotChosen = 0;
   uint8_t CopyToClipboardChosen = 0, ReportDialogCancelled = 0, DialogReshown = 0;

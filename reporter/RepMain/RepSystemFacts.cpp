@@ -183,8 +183,8 @@ std::string AccessViolationText(uintptr_t address, bool write, uintptr_t target,
   return named == ownMessage ? text(ExpandLongPathName(module->Name)) : named;
 }
 
-std::string ExceptionMessageText(const TObject* object, const TExceptionRecord* record) {
-  const auto* exception = IsValidObject(object) ? dynamic_cast<const Exception*>(object) : nullptr;
+std::string ExceptionMessageText(const TCheckedObject& object, const TExceptionRecord* record) {
+  const Exception* exception = object.AsException();
   if (!exception) return "Unknown error message.";
   std::string message = exception->Message();
   if (record && record->ExceptionCode == EXCEPTION_ACCESS_VIOLATION && record->NumberParameters >= 2)
@@ -378,8 +378,9 @@ std::array<std::string, kHeaderItemCount> GatherHeaderValues(const TReport& r) {
     const TZuroriZodModuleInfo* info = GetModuleInfoOfAddress(address);
     return info ? info->Version : std::string();
   });
-  set("2.5", [&] { return ExceptionTypeText(record.ExceptionObject); });
-  set("2.6", [&] { return ExceptionMessageText(record.ExceptionObject, record.OsExceptionRecord); });
+  const TCheckedObject object = r.RecordObject();
+  set("2.5", [&] { return ExceptionTypeText(object); });
+  set("2.6", [&] { return ExceptionMessageText(object, record.OsExceptionRecord); });
   set("2.7", [&] { return r.ExceptionId; });
   set("2.8", [] { return std::string("1"); });
   set("2.9", [] { return std::string("New"); });
@@ -530,9 +531,9 @@ std::string ExceptionModuleText(uintptr_t address) {
   return info ? WithDescription(info->Name, info->Description) : "";
 }
 
-std::string ExceptionTypeText(const TObject* object) {
-  if (!IsValidObject(object)) return "Unknown exception type";
-  if (ObjectInheritsFromName(object, "TActiveXException"))
-    return static_cast<const TActiveXException*>(object)->ForeignClassName;
-  return object->ClassName();
+std::string ExceptionTypeText(const TCheckedObject& object) {
+  if (!object) return "Unknown exception type";
+  if (object.InheritsFrom("TActiveXException"))
+    return static_cast<const TActiveXException*>(object.Get())->ForeignClassName;
+  return object.ClassName();
 }

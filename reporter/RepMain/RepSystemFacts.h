@@ -19,7 +19,7 @@
 // exception's class name (the foreign type's name for a TActiveXException).
 std::string ApplicationNameText();
 std::string ExceptionModuleText(uintptr_t address);
-std::string ExceptionTypeText(const TObject* object);
+std::string ExceptionTypeText(const TCheckedObject& object);
 
 // "Tue, 7 Dec 2010 17:58:31 +0100", with the offset that applies on that date.
 std::string Rfc822DateText(double dateTime);
@@ -34,7 +34,7 @@ bool DebuggerAttached();
 // Names the module that holds the address; when the words are the exception's own message, with
 // the module's file name in its long form.
 std::string AccessViolationText(uintptr_t address, bool write, uintptr_t target, const std::string& ownMessage = "");
-std::string ExceptionMessageText(const TObject* object, const TExceptionRecord* record);
+std::string ExceptionMessageText(const TCheckedObject& object, const TExceptionRecord* record);
 std::string MainModuleVersionText();
 std::string CommandLineParameters();
 // The parameters of a command line as the process keeps it (its words joined by blanks, a word

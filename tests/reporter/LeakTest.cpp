@@ -466,7 +466,7 @@ TEST_F(LeakTracker, AReportMadeInAThreadTheTrackerWatchesLeavesNoLeakOfItsOwn) {
     TExceptNotifyParams params;
     params.StackPointer = CallerStackPosition();
     params.StackTop = GetThreadStackBounds().Top;
-    HandleReportedException(&frozen, CallSiteHere(), false, 1, ReporterModuleHandle(), 0, params);
+    HandleReportedException(TCheckedObject(&frozen), CallSiteHere(), false, 1, ReporterModuleHandle(), 0, params);
     SetReporterThread(rtWatchdog, 0);
     step = 3;
     while (step.load() == 3) std::this_thread::yield();

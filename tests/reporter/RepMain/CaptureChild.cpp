@@ -59,7 +59,8 @@ void Trace(const std::string& line) { std::ofstream(gTrace, std::ios::app) << li
 
 void TraceReport(TZuroriZodExceptionRecord* record, bool& handled) {
   const auto* exception = dynamic_cast<const Exception*>(record->ExceptionObject);
-  Trace("report " + ExceptionTypeText(record->ExceptionObject) + " | " + (exception ? exception->Message() : ""));
+  Trace("report " + ExceptionTypeText(TCheckedObject(record->ExceptionObject)) + " | " +
+        (exception ? exception->Message() : ""));
   Trace("id " + Report().ExceptionId);
   Trace(std::string("thread ") + (record->ThreadId == MainThreadID() ? "main" : "worker"));
   if (record->CallStack)

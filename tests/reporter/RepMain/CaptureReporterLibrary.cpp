@@ -26,8 +26,8 @@ void Trace(const std::string& line) {
 
 void TraceHandler(TZuroriZodExceptionRecord* record, bool&) {
   const auto* exception = dynamic_cast<const Exception*>(record->ExceptionObject);
-  std::string line =
-      "library handler " + ExceptionTypeText(record->ExceptionObject) + " | " + (exception ? exception->Message() : "");
+  std::string line = "library handler " + ExceptionTypeText(TCheckedObject(record->ExceptionObject)) + " | " +
+                     (exception ? exception->Message() : "");
   if (!ForwardToMainModule()) line += std::string(" inline ") + (Report().ReportRunsInline ? "yes" : "no");
   Trace(line);
   if (record->ModuleOptions) record->ModuleOptions->Set(&TZuroriZodModuleOptions::MailSubject, "set by the library");

@@ -745,8 +745,8 @@ class WholeReport : public ::testing::Test {
     });
     EConvertError error("bad number");
     TExceptNotifyParams params;
-    HandleReportedException(&error, reinterpret_cast<uintptr_t>(&ReportStub), true, 0, ReporterModuleHandle(), 0,
-                            params);
+    HandleReportedException(TCheckedObject(&error), reinterpret_cast<uintptr_t>(&ReportStub), true, 0,
+                            ReporterModuleHandle(), 0, params);
     stop = true;
     // The watcher reads each window's title by a message to the window's thread, which may be this
     // one: this thread answers until the watcher has ended.
@@ -828,8 +828,8 @@ TEST_F(WholeReport, AReportGivenUpWhileItsDialogIsOpenEndsAtTheDialogsNextEventW
   });
   EConvertError error("bad number");
   TExceptNotifyParams params;
-  EXPECT_EQ(HandleReportedException(&error, reinterpret_cast<uintptr_t>(&ReportStub), true, 0, ReporterModuleHandle(),
-                                    0, params),
+  EXPECT_EQ(HandleReportedException(TCheckedObject(&error), reinterpret_cast<uintptr_t>(&ReportStub), true, 0,
+                                    ReporterModuleHandle(), 0, params),
             1)
       << "given up";
   EXPECT_TRUE(ServeUntil([] { return !GivenUpReportRuns(); }));

@@ -26,6 +26,7 @@
 #include "platform/runtime/Processes.h"
 #include "platform/runtime/SysTime.h"
 #include "platform/runtime/SysUtils.h"
+#include "platform/runtime/TestProbes.h"
 #include "platform/user/User.h"
 #include "reporter/RepBase64.h"
 #include "reporter/RepCipher.h"
@@ -65,8 +66,8 @@ class RunningReporter : public ::testing::Test {
   uint8_t ReportConvertError() {
     EConvertError error("bad number");
     TExceptNotifyParams params;
-    return HandleReportedException(&error, reinterpret_cast<uintptr_t>(&ReportStub), true, 0, ReporterModuleHandle(), 0,
-                                   params);
+    return HandleReportedException(TCheckedObject(&error), reinterpret_cast<uintptr_t>(&ReportStub), true, 0,
+                                   ReporterModuleHandle(), 0, params);
   }
   static void ReportStub() {}
   std::vector<std::string> Seen;
@@ -186,6 +187,23 @@ TEST_F(RunningReporter, AFiltersHandlerModeDecidesWhetherAndForWhomToReport) {
   }
 }
 
+// A report checks its exception object once, where the exception manager takes it: the stages
+// after it (the central handler, the filters, the bug id, the message, the report's header) ask
+// what that check found. A filter of another class makes the filter stage look at the object.
+TEST_F(RunningReporter, AReportChecksItsExceptionObjectOnlyWhereItTakesIt) {
+  TZuroriZodExceptionFilter filter;
+  filter.ExceptionClass = "EAccessViolation";
+  CurrentZuroriZodOptions().Filters().Add(filter);
+  EConvertError error("bad number");
+  TProbes::WatchedObject = &error;
+  TProbes::WatchedObjectChecks = 0;
+  EXPECT_EQ(ExceptionManager(&error, reinterpret_cast<uintptr_t>(&ReportStub), 0, ReporterModuleHandle()), 0);
+  TProbes::WatchedObject = nullptr;
+  EXPECT_EQ(TProbes::WatchedObjectChecks.load(), 1u);
+  ASSERT_FALSE(Seen.empty());
+  EXPECT_TRUE(Seen[0].starts_with("notify EConvertError ")) << Seen[0];
+}
+
 TEST_F(RunningReporter, AnEventThatClearsHandledEndsTheReportAndLeavesItToTheFramework) {
   ClearHandled = true;
   const int32_t before = ReportHistory().ReportCount;
@@ -197,7 +215,7 @@ TEST_F(RunningReporter, AnEventThatClearsHandledEndsTheReportAndLeavesItToTheFra
 TEST_F(RunningReporter, AnAbortIsNeverReported) {
   EAbort abort("quiet");
   TExceptNotifyParams params;
-  EXPECT_EQ(HandleReportedException(&abort, 0, true, 0, ReporterModuleHandle(), 0, params), 1);
+  EXPECT_EQ(HandleReportedException(TCheckedObject(&abort), 0, true, 0, ReporterModuleHandle(), 0, params), 1);
   EXPECT_TRUE(Seen.empty());
 }
 
@@ -458,7 +476,7 @@ TEST_F(RunningReporter, AGivenUpReportKeepsTheGeneralLockUntilItsRunEnds) {
   std::thread leak([] {
     EMemoryLeak error("leaked while a report was given up");
     TExceptNotifyParams params;
-    HandleReportedException(&error, 0, false, 0, ReporterModuleHandle(), 0, params);
+    HandleReportedException(TCheckedObject(&error), 0, false, 0, ReporterModuleHandle(), 0, params);
   });
   leak.join();
   sender.join();
@@ -628,8 +646,8 @@ TEST_F(RunningReporter, TheSendThreadsEventsSeeTheExceptionAfterTheRaisingThread
     throw EConvertError("sent later");
   } catch (EConvertError& error) {
     TExceptNotifyParams params;
-    HandleReportedException(&error, reinterpret_cast<uintptr_t>(&ReportStub), true, 0, ReporterModuleHandle(), 0,
-                            params);
+    HandleReportedException(TCheckedObject(&error), reinterpret_cast<uintptr_t>(&ReportStub), true, 0,
+                            ReporterModuleHandle(), 0, params);
   }
   OverwriteStackBelow();
   wentOn = true;

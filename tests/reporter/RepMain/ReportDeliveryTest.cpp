@@ -47,8 +47,8 @@ class DeliveredReport : public ::testing::Test {
       throw EConvertError(message);
     } catch (EConvertError& error) {
       TExceptNotifyParams params;
-      HandleReportedException(&error, reinterpret_cast<uintptr_t>(&ReportError), true, 0, ReporterModuleHandle(), 0,
-                              params);
+      HandleReportedException(TCheckedObject(&error), reinterpret_cast<uintptr_t>(&ReportError), true, 0,
+                              ReporterModuleHandle(), 0, params);
     }
   }
   static std::string MessageOf(const TZuroriZodExceptionRecord* record) {
@@ -197,7 +197,7 @@ TEST_F(DeliveredReport, EveryTrackerFilesTheExceptionAsTheReportsHeaderShowsIt) 
         record.ExceptionInformation[1] = 0x10;
         TExceptNotifyParams params;
         params.OsExceptionRecord = &record;
-        HandleReportedException(&fault, address, false, 0, ReporterModuleHandle(), 0, params);
+        HandleReportedException(TCheckedObject(&fault), address, false, 0, ReporterModuleHandle(), 0, params);
       } else {
         ReportError(r.Message);
       }

@@ -118,17 +118,17 @@ TEST(SystemFacts, PriorityClassesFollowTheNiceValue) {
 }
 
 TEST(SystemFacts, MessagesEndInOneDot) {
-  const Exception plain("Bad value"), dotted("Done.");
-  EXPECT_EQ(ExceptionMessageText(&plain, nullptr), "Bad value.");
-  EXPECT_EQ(ExceptionMessageText(&dotted, nullptr), "Done.");
-  EXPECT_EQ(ExceptionMessageText(nullptr, nullptr), "Unknown error message.");
+  Exception plain("Bad value"), dotted("Done.");
+  EXPECT_EQ(ExceptionMessageText(TCheckedObject(&plain), nullptr), "Bad value.");
+  EXPECT_EQ(ExceptionMessageText(TCheckedObject(&dotted), nullptr), "Done.");
+  EXPECT_EQ(ExceptionMessageText(TCheckedObject(), nullptr), "Unknown error message.");
   TExceptionRecord record;
   record.ExceptionCode = EXCEPTION_ACCESS_VIOLATION;
   record.ExceptionAddress = 0x10;
   record.NumberParameters = 2;
   record.ExceptionInformation[0] = 1;
   record.ExceptionInformation[1] = 0x20;
-  EXPECT_EQ(ExceptionMessageText(&plain, &record),
+  EXPECT_EQ(ExceptionMessageText(TCheckedObject(&plain), &record),
             "Access violation at address 0000000000000010. Write of address 0000000000000020.");
 }
 
