@@ -302,10 +302,8 @@ ALLOCATOR_CODE void UntrackedFreeMem(TUntrackedHeader* header) {
 // another thread waits until then.
 class TUntrackedHold {
  public:
-  TUntrackedHold() {
-    SpinLock(gUntrackedLock);
-    tReadsUntracked = true;
-  }
+  TUntrackedHold() { tReadsUntracked = true; }
+  // Runs before the lock, a member, is given back.
   ~TUntrackedHold() {
     for (TUntrackedHeader* h = gUntrackedHead; h;) {
       TUntrackedHeader* next = h->Next;
@@ -316,10 +314,12 @@ class TUntrackedHold {
       h = next;
     }
     tReadsUntracked = false;
-    SpinUnlock(gUntrackedLock);
   }
   TUntrackedHold(const TUntrackedHold&) = delete;
   TUntrackedHold& operator=(const TUntrackedHold&) = delete;
+
+ private:
+  TListLock FLock{true, gUntrackedLock};
 };
 
 ALLOCATOR_CODE void TrackingFreeMem(void* block) {
@@ -544,8 +544,8 @@ void DropHeldBlocks(const std::vector<TLeakBlockHeader*>& all, const std::vector
   while (!reach.Pending.empty()) {
     const size_t index = reach.Pending.back();
     reach.Pending.pop_back();
-    const uint32_t size = index < all.size() ? all[index]->UserSize : untracked[index - all.size()]->UserSize;
-    ScanWords(reach, reach.Starts[index], reach.Starts[index] + size);
+    // An empty block's end lies one byte past its start, short of a word: nothing is read.
+    ScanWords(reach, reach.Starts[index], reach.Ends[index]);
   }
   for (size_t i = 0; i < all.size(); ++i)
     if (reach.Held[i] && all[i]->State == lbLive) all[i]->State = lbDropped;

@@ -11,6 +11,7 @@
 #include "platform/user/Clipboard.h"
 #include "platform/user/StdControls.h"
 #include "platform/user/UserInput.h"
+#include "tests/ClipboardText.h"
 #include "tests/platform/classlib/ControlTestKit.h"
 
 namespace {
@@ -28,14 +29,6 @@ void Type(const std::string& text) {
                                        : VK_OEM_7;
     Press(key, c);
   }
-}
-
-std::string ClipboardText() {
-  std::string text;
-  if (!OpenClipboard(nullptr)) return text;
-  if (auto block = static_cast<HGLOBAL>(GetClipboardData(CF_TEXT))) text = static_cast<const char*>(GlobalLock(block));
-  CloseClipboard();
-  return text;
 }
 
 void SetClipboardText(const std::string& text) { Clipboard()->SetAsText(text); }

@@ -16,8 +16,8 @@
 #include "platform/user/Clipboard.h"
 #include "platform/user/User.h"
 #include "reporter/RepMain.h"
+#include "tests/ClipboardText.h"
 #include "tests/TestFiles.h"
-#include "tests/reporter/RepMain/ClipboardText.h"
 
 // An exception class of the program, derived from one of the class library.
 DECLARE_EXCEPTION(EMyConvertError, EConvertError)

@@ -33,9 +33,9 @@
 #include "reporter/RepExports.h"
 #include "reporter/RepLogFile.h"
 #include "reporter/RepMain.h"
+#include "tests/ClipboardText.h"
 #include "tests/TestFiles.h"
 #include "tests/reporter/MailServers.h"
-#include "tests/reporter/RepMain/ClipboardText.h"
 #include "tests/reporter/RepMain/RaisingWindow.h"
 
 namespace {
